@@ -18,6 +18,48 @@ Module module("Tallmark PalmDatabase Class");
 const char* PalmDatabase::ModuleNameText() { return module.Name(); }
 int32_t PalmDatabase::ModuleId() { return module.Id(); }
 
+PalmDatabase::Transaction::Transaction(PalmDatabase& database) : database_(&database) {
+  if (database.file_ && database.file_->IsOpen()) database.file_->BeginBatch();
+  ++database.transactions_;
+}
+
+PalmDatabase::Transaction::~Transaction() { Abandon(); }
+
+bool PalmDatabase::Transaction::Commit(ErrorList& errors) {
+  PalmDatabase* database = std::exchange(database_, nullptr);
+  if (database == nullptr) return false;
+  --database->transactions_;
+  DatabaseFile* file = database->file_.get();
+  if (file == nullptr || !file->IsOpen() || !file->InBatch()) return false;
+  const bool recordsChanged = file->RecordsChangedInBatch();
+  if (file->CommitBatch(errors)) return true;
+  if (database->transactions_ == 0) database->ReloadAfterDrop(recordsChanged);
+  return false;
+}
+
+void PalmDatabase::Transaction::Abandon() {
+  PalmDatabase* database = std::exchange(database_, nullptr);
+  if (database == nullptr) return;
+  --database->transactions_;
+  DatabaseFile* file = database->file_.get();
+  if (file == nullptr || !file->IsOpen() || !file->InBatch()) return;
+  const bool recordsChanged = file->RecordsChangedInBatch();
+  file->AbandonBatch();
+  if (database->transactions_ == 0) database->ReloadAfterDrop(recordsChanged);
+}
+
+void PalmDatabase::ReloadAfterDrop(bool recordsChanged) {
+  // Records remembering their positions must look them up again.
+  ++changeCount_;
+  ErrorList ignored;
+  if (!IsOpen() || !LoadHeader(ignored, false)) return;
+  if (recordsChanged) {
+    std::set<RecordKey> duplicates;
+    LoadIndex(ignored, duplicates);
+  }
+  ChangesDropped();
+}
+
 PalmDatabase::PalmDatabase() { module.Register(); }
 
 PalmDatabase::PalmDatabase(ErrorList& errors, const std::string& path, int mode, uint32_t headerSize) {
@@ -29,8 +71,18 @@ PalmDatabase::~PalmDatabase() {
   // Every database is compacted, and so backed up to ".bak", when its
   // object goes away.
   ErrorList ignored;
-  if (file_) file_->Compact(ignored);
+  if (file_ && file_->IsOpen()) file_->Compact(ignored);
   PalmDatabase::CloseDatabase(ignored);
+}
+
+bool PalmDatabase::CompactAndClose(ErrorList& errors) {
+  bool ok = true;
+  if (file_ && file_->IsOpen()) {
+    ok = file_->Compact(errors);
+    ok = file_->Close(errors) && ok;
+  }
+  PalmDatabase::CloseDatabase(errors);
+  return ok;
 }
 
 bool PalmDatabase::IsOpen() const { return file_ != nullptr && file_->IsOpen(); }
@@ -50,8 +102,19 @@ bool PalmDatabase::OpenDatabase(ErrorList& errors, const std::string& path, int 
   headerSize_ = headerSize;
 
   uint32_t found = headerSize;
-  file_ = std::make_unique<DatabaseFile>(errors, path, mode, found);
+  const int fileMode = mode == kCreateNew      ? DatabaseFile::kCreateInBatch
+                       : mode == kOpenReadOnly ? DatabaseFile::kOpenReadOnly
+                                               : DatabaseFile::kOpenExisting;
+  file_ = std::make_unique<DatabaseFile>(errors, path, fileMode, found);
   if (!file_->IsOpen()) return false;
+  if (mode == kCreateNew) {
+    // The new file is seen under its name only once it is complete.
+    if (!LoadHeader(errors, false) || !InitNewDatabase(errors)) {
+      file_->AbandonBatch();
+      return false;
+    }
+    return file_->CommitBatch(errors);
+  }
   if (found != headerSize) {
     errors.Append(module.Id(), kErrHeaderSize,
                   "Database header size is wrong.  This may be because you are trying to open the database "
@@ -59,12 +122,13 @@ bool PalmDatabase::OpenDatabase(ErrorList& errors, const std::string& path, int 
                   "latest version and try again.");
     return false;
   }
-  if (!LoadHeader(errors)) return false;
-  if (mode == kCreateNew) return InitNewDatabase(errors);
-  return VerifyAfterOpen(errors);
+  // The repairs of an open reach the file together or not at all.
+  Transaction repairs(*this);
+  if (!LoadHeader(errors, true) || !VerifyAfterOpen(errors)) return false;
+  return repairs.Commit(errors);
 }
 
-bool PalmDatabase::LoadHeader(ErrorList& errors) {
+bool PalmDatabase::LoadHeader(ErrorList& errors, bool repair) {
   std::string header;
   if (!file_->ReadHeader(errors, header)) return false;
   if (header.size() != headerSize_) {
@@ -75,6 +139,7 @@ bool PalmDatabase::LoadHeader(ErrorList& errors) {
     return false;
   }
   header_ = std::move(header);
+  if (!repair) return true;
 
   // A category name must end within its 16 bytes.  One that does not is cut
   // to 15 characters, as long a name as the handheld allows.
@@ -86,6 +151,7 @@ bool PalmDatabase::LoadHeader(ErrorList& errors) {
     repaired = true;
   }
   if (repaired) {
+    file_->MarkRepaired();
     ErrorList ignored;
     SaveHeader(ignored);
   }
@@ -143,9 +209,10 @@ bool PalmDatabase::ReloadFromBackup(ErrorList& errors) {
   // Whatever the copy holds, positions remembered by records are void now.
   ++changeCount_;
   if (!file_->RestoreFromBak(errors)) return false;
-  if (!LoadHeader(errors)) return false;
+  Transaction repairs(*this);
+  if (!LoadHeader(errors, true)) return false;
   recordIds_.clear();
-  return VerifyAfterOpen(errors);
+  return VerifyAfterOpen(errors) && repairs.Commit(errors);
 }
 
 bool PalmDatabase::LoadIndex(ErrorList& errors, std::set<RecordKey>& duplicates) {
@@ -156,6 +223,7 @@ bool PalmDatabase::LoadIndex(ErrorList& errors, std::set<RecordKey>& duplicates)
   if (count == 0) {
     // A file without the reserved record 0: give it one, as a new database
     // has, so that no Palm record is ever taken for it.
+    file_->MarkRepaired();
     if (!file_->InsertRecord(errors, 0, std::string())) return false;
     count = 1;
   }
@@ -189,6 +257,7 @@ bool PalmDatabase::VerifyAfterOpen(ErrorList& errors) {
   SyncDeletedCount();
   if (duplicates.empty()) return true;
 
+  file_->MarkRepaired();
   errors.Append(
       module.Id(), kWarnDuplicateIds,
       std::string("Duplicate record IDs found in this database!  Attempting to repair! Close "

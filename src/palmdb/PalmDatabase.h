@@ -14,8 +14,15 @@
 // the decoded 25-byte prefix of every record in memory (RecordIndex) and scans
 // without reading the file; bodies are read only for the records returned.
 //
+// Every changing operation reaches the file whole or not at all (the record
+// file's batches); a Transaction groups several of them the same way.  When
+// a change fails, the in-memory state is reloaded from the file, so it
+// always tells what the file holds.  A read-only open (kOpenReadOnly) never
+// writes: its repairs stay in memory.
+//
 // Ownership: owns its DatabaseFile; records point back to it without owning
-// it.  Destruction compacts the file (taking the ".bak" copy) and closes it.
+// it.  Destruction compacts the file (taking the ".bak" copy) and closes it,
+// without a word about failures; CompactAndClose reports them.
 // Not thread-safe; the program is single-threaded.
 //
 // Invariants while open:
@@ -51,6 +58,7 @@ class PalmDatabase {
  public:
   static constexpr int kOpenExisting = 0;
   static constexpr int kCreateNew = 1;
+  static constexpr int kOpenReadOnly = 2;
   // Bytes of the header area this class lays out; the smallest size allowed.
   static constexpr uint32_t kPalmHeaderSize = 284;
 
@@ -73,6 +81,25 @@ class PalmDatabase {
   static constexpr uint32_t kErrPosition = 0x80040000;
   static constexpr uint32_t kWarnDuplicateIds = 0x40010000;
 
+  // Groups the changes made while it lives: they reach the file together or
+  // not at all.  Transactions nest; only the outermost Commit writes.  One
+  // destroyed without a successful Commit drops every change of the
+  // outermost transaction and reloads the in-memory state from the file.
+  class Transaction {
+   public:
+    explicit Transaction(PalmDatabase& database);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    // False (with the reasons) when the changes did not reach the file.
+    bool Commit(ErrorList& errors);
+    // Drops the changes now (the destructor would too).
+    void Abandon();
+
+   private:
+    PalmDatabase* database_;
+  };
+
   // An object with no file; OpenDatabase opens one.
   PalmDatabase();
   // Runs OpenDatabase; test IsOpen afterwards (the reasons are in `errors`).
@@ -89,8 +116,9 @@ class PalmDatabase {
   virtual bool InitNewDatabase(ErrorList& errors);
   // Loads the record keys and prefixes and repairs duplicate record IDs.
   virtual bool VerifyAfterOpen(ErrorList& errors);
-  // Mode kOpenExisting opens `path`, kCreateNew creates it; the header area
-  // must be `headerSize` (>= 284) bytes.
+  // Mode kOpenExisting opens `path`, kCreateNew creates it (the file appears
+  // only once it is complete), kOpenReadOnly opens it without ever writing;
+  // the header area must be `headerSize` (>= 284) bytes.
   virtual bool OpenDatabase(ErrorList& errors, const std::string& path, int mode, uint32_t headerSize);
   // Drops the record file and the in-memory state; always true.
   virtual bool CloseDatabase(ErrorList& errors);
@@ -149,6 +177,13 @@ class PalmDatabase {
   bool PurgeAllDeleted(ErrorList& errors);
   // Takes the ".bak" copy now.
   bool BackupNow(ErrorList& errors);
+  // Compacts and closes the file, reporting what the destructor would keep
+  // quiet: a failed compaction, or a recover copy kept because a write of
+  // this run failed.  The object is closed afterwards either way.
+  bool CompactAndClose(ErrorList& errors);
+  bool IsReadOnly() const { return file_ != nullptr && file_->IsReadOnly(); }
+  // The record file's real path (symbolic links resolved); empty when closed.
+  std::string FilePath() const { return file_ ? file_->RealPath() : std::string(); }
   // Puts the ".bak" copy back and reloads the header and the records.
   bool ReloadFromBackup(ErrorList& errors);
   // The record-file number of the first record with this key.
@@ -172,6 +207,10 @@ class PalmDatabase {
   static int32_t ModuleId();
 
  protected:
+  // Called after the changes of a failed or abandoned transaction were
+  // dropped and the header and records reloaded: a derived class reloads
+  // what it keeps of its own.
+  virtual void ChangesDropped() {}
   bool RegisterId(ErrorList& errors, const RecordKey& key);
   // Removes record-file record `number` for good, zeroing its payload in the
   // file before the slot is given up.
@@ -181,7 +220,11 @@ class PalmDatabase {
   bool RequireOpen(ErrorList& errors);
   // Palm position -> index entry; fails unless position < record count.
   bool CheckPosition(ErrorList& errors, uint32_t position);
-  bool LoadHeader(ErrorList& errors);
+  // Reads the header area; with `repair`, cuts category names that do not
+  // end within their slot.
+  bool LoadHeader(ErrorList& errors, bool repair);
+  // After dropped changes: the header and the index again from the file.
+  void ReloadAfterDrop(bool recordsChanged);
   bool LoadIndex(ErrorList& errors, std::set<RecordKey>& duplicates);
   bool ReadBody(ErrorList& errors, uint32_t position, std::string& bytes);
   // Reads the record at Palm position `position` into `record` (Reset first
@@ -214,6 +257,7 @@ class PalmDatabase {
   std::map<RecordKey, uint32_t> recordIds_;  // key -> records holding it
   uint32_t changeCount_ = 0;
   RecordIndex index_;
+  int transactions_ = 0;  // open Transactions
 };
 
 }  // namespace lockwell

@@ -147,7 +147,9 @@ bool PalmDatabase::DeleteCategory(ErrorList& errors, uint32_t category) {
     return false;
   }
   // Live records move to Unfiled and are marked modified so that the move
-  // reaches the handheld; deleted ones keep their category.
+  // reaches the handheld; deleted ones keep their category.  The moves and
+  // the freed slot reach the file together.
+  Transaction change(*this);
   for (uint32_t p = 0; p < index_.Size(); ++p) {
     const RecordPrefix& prefix = index_.At(p);
     if (prefix.category != category || prefix.status == PalmDatabaseRecord::STATUS_DELETED) continue;
@@ -160,7 +162,7 @@ bool PalmDatabase::DeleteCategory(ErrorList& errors, uint32_t category) {
   PalmHeaderView view(header_);
   view.ClearCategoryName(category);
   view.MarkRenamed(category, false);
-  return SaveCategoryChange(errors, before);
+  return SaveCategoryChange(errors, before) && change.Commit(errors);
 }
 
 }  // namespace lockwell

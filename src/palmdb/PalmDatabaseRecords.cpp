@@ -124,15 +124,16 @@ bool PalmDatabase::DeleteNthInCategory(ErrorList& errors, uint32_t category, uin
 
 bool PalmDatabase::DeleteRecord(ErrorList& errors, PalmDatabaseRecord& record) {
   if (!RequireOpen(errors)) return false;
+  Transaction change(*this);
   uint32_t before = record.Status();
   if (!record.MarkDeleted(errors) || !WriteRecord(errors, record)) return false;
   SyncDeletedCount();
-  if (before != PalmDatabaseRecord::STATUS_NEW) return true;
+  if (before != PalmDatabaseRecord::STATUS_NEW) return change.Commit(errors);
   // Made on the PC and never seen by the handheld: nothing to tell the next
   // HotSync, so the record goes for good.
   uint32_t index = 0;
-  if (!record.GetIndex(errors, index)) return false;
-  return PurgeRecordAt(errors, index);
+  if (!record.GetIndex(errors, index) || !PurgeRecordAt(errors, index)) return false;
+  return change.Commit(errors);
 }
 
 bool PalmDatabase::InsertRecord(ErrorList& errors, PalmDatabaseRecord& record, uint32_t position,
@@ -140,6 +141,7 @@ bool PalmDatabase::InsertRecord(ErrorList& errors, PalmDatabaseRecord& record, u
   // A refused mark is reported but does not stop the insert.  A record that
   // is new already needs no mark (and gets no refusal).
   if (markNew && record.Status() != PalmDatabaseRecord::STATUS_NEW) record.MarkNew(errors);
+  Transaction change(*this);
   const RecordKey key = record.Key();
   if (!RegisterId(errors, key)) return false;
   std::string bytes;
@@ -155,8 +157,9 @@ bool PalmDatabase::InsertRecord(ErrorList& errors, PalmDatabaseRecord& record, u
   }
   index_.Insert(position, prefix);
   if (movesOthers) ++changeCount_;
-  record.RememberPosition(position + 1, changeCount_);
   SyncDeletedCount();
+  if (!change.Commit(errors)) return false;
+  record.RememberPosition(position + 1, changeCount_);
   return true;
 }
 
@@ -264,36 +267,26 @@ bool PalmDatabase::Purge(ErrorList& errors, uint32_t number) {
   if (!record.Deserialize(errors, bytes, number)) return false;
   const RecordKey key = record.Key();
 
-  // The payload is overwritten with zeros in the file before the slot is
-  // given up, so its bytes do not stay behind in the dead slot.  The length
-  // does not grow, so the record file writes in place.
-  record.MarkDeleted(errors);
-  std::string blank;
-  RecordPrefix prefix;
-  if (!SerializeRecord(errors, record, blank, prefix)) return false;
-  if (blank != bytes && !StoreAt(errors, position, blank, prefix)) {
-    SyncDeletedCount();
-    return false;
-  }
-  if (!file_->DeleteRecord(errors, number)) {
-    SyncDeletedCount();
-    return false;
-  }
+  // The record file overwrites the purged slot's bytes with zeros once the
+  // delete is live, so they do not stay behind in the dead slot.
+  Transaction change(*this);
+  if (!file_->DeleteRecord(errors, number)) return false;
   index_.Erase(position);
   ReleaseId(key);
   SyncDeletedCount();
   ++changeCount_;
-  return true;
+  return change.Commit(errors);
 }
 
 bool PalmDatabase::PurgeAllDeleted(ErrorList& errors) {
   if (!RequireOpen(errors)) return false;
+  Transaction change(*this);
   for (uint32_t p = index_.Size(); p-- > 0;) {
     if (index_.At(p).status != PalmDatabaseRecord::STATUS_DELETED) continue;
     if (!Purge(errors, p + 1)) return false;
   }
   SyncDeletedCount();
-  return true;
+  return change.Commit(errors);
 }
 
 bool PalmDatabase::WriteRecord(ErrorList& errors, PalmDatabaseRecord& record) {
@@ -311,6 +304,7 @@ bool PalmDatabase::WriteRecord(ErrorList& errors, PalmDatabaseRecord& record) {
   const bool keyChanged = stored != key;
   if (keyChanged && !RegisterId(errors, key)) return false;
 
+  Transaction change(*this);
   std::string bytes;
   RecordPrefix prefix;
   bool written = SerializeRecord(errors, record, bytes, prefix) && StoreAt(errors, position, bytes, prefix);
@@ -323,7 +317,7 @@ bool PalmDatabase::WriteRecord(ErrorList& errors, PalmDatabaseRecord& record) {
     ++recordIds_[now];
   }
   SyncDeletedCount();
-  return written;
+  return written && change.Commit(errors);
 }
 
 bool PalmDatabase::ReadPrefixAt(ErrorList& errors, uint32_t position, RecordPrefix& prefix) {

@@ -11,15 +11,10 @@
 #include <limits>
 #include <utility>
 
+#include "storage/Durability.h"
 #include "storage/IoFaults.h"
 
 namespace lockwell {
-namespace {
-
-// Database files and their copies hold the user's accounts: owner only.
-constexpr mode_t kNewFileMode = 0600;
-
-}  // namespace
 
 LockedFile::LockedFile(LockedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) { other.DropWindow(); }
 
@@ -32,37 +27,50 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   return *this;
 }
 
-bool LockedFile::Open(const std::string& path, Mode mode) {
+bool LockedFile::Open(const std::string& path, Mode mode, mode_t newMode) {
   assert(!IsOpen());
+  notRegular_ = false;
   if (ScopedIoFault::Strikes(IoOp::Open)) return false;
-  int flags = O_CLOEXEC;
+  // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused
+  // below like any other file that is not a regular one.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case Mode::kReadWrite: flags |= O_RDWR; break;
     case Mode::kCreate: flags |= O_RDWR | O_CREAT; break;
+    case Mode::kCreateExclusive: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     case Mode::kReadOnly: flags |= O_RDONLY; break;
   }
+  if (mode == Mode::kCreate || mode == Mode::kCreateExclusive) ScopedCrashPoint::Reach();
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, kNewFileMode);
+    fd = ::open(path.c_str(), flags, newMode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    notRegular_ = errno == EISDIR;
+    return false;
+  }
+  auto fail = [&](int error) {
+    ::close(fd);
+    errno = error;
+    return false;
+  };
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return fail(errno);
+  if (!S_ISREG(info.st_mode)) {
+    notRegular_ = true;
+    return fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+  }
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return fail(errno);
 
   int locked;
   do {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    int error = (errno == EWOULDBLOCK) ? EACCES : errno;
-    ::close(fd);
-    errno = error;
-    return false;
-  }
+  if (locked != 0) return fail(errno == EWOULDBLOCK ? EACCES : errno);
   // Only now, with the lock held, may an existing file be emptied.
-  if (mode == Mode::kCreate && ::ftruncate(fd, 0) != 0) {
-    int error = errno;
-    ::close(fd);
-    errno = error;
-    return false;
+  if (mode == Mode::kCreate && info.st_size != 0) {
+    ScopedCrashPoint::Reach();
+    if (::ftruncate(fd, 0) != 0) return fail(errno);
   }
   fd_ = fd;
   return true;
@@ -172,6 +180,57 @@ bool LockedFile::Write(const void* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+bool LockedFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+  DropWindow();  // even a failed write may have changed some bytes
+  if (ScopedIoFault::Strikes(IoOp::Write)) return false;
+  if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - size) {
+    errno = EFBIG;
+    return false;
+  }
+  const auto* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool LockedFile::Sync() {
+  if (ScopedIoFault::Strikes(IoOp::Sync)) return false;
+  if (!DurableWritesEnabled()) return true;
+  int done;
+  do {
+    done = ::fdatasync(fd_);
+  } while (done != 0 && errno == EINTR);
+  return done == 0;
+}
+
+bool LockedFile::Owner(mode_t& mode, uid_t& owner, gid_t& group) const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) return false;
+  mode = info.st_mode & 07777;
+  owner = info.st_uid;
+  group = info.st_gid;
+  return true;
+}
+
+bool LockedFile::TakeOwner(mode_t mode, uid_t owner, gid_t group) {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) return false;
+  if ((info.st_uid != owner || info.st_gid != group) && ::fchown(fd_, owner, group) != 0 && errno != EPERM)
+    return false;
+  return ::fchmod(fd_, mode) == 0;
 }
 
 bool LockedFile::Truncate(uint64_t length) {

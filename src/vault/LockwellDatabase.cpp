@@ -43,9 +43,13 @@ struct LockwellDatabase::SortCache {
 
 LockwellDatabase::LockwellDatabase(ErrorList& errors, const std::string& path, const SecureString& passphrase,
                                    bool create)
-    : path_(path), passphrase_(passphrase), create_(create) {
+    : LockwellDatabase(errors, path, passphrase, create ? OpenMode::kCreate : OpenMode::kReadWrite) {}
+
+LockwellDatabase::LockwellDatabase(ErrorList& errors, const std::string& path, const SecureString& passphrase,
+                                   OpenMode mode)
+    : path_(path), passphrase_(passphrase), create_(mode == OpenMode::kCreate) {
   module.Register();
-  OpenVault(errors, create);
+  OpenVault(errors, mode);
 }
 
 LockwellDatabase::~LockwellDatabase() {
@@ -56,8 +60,31 @@ LockwellDatabase::~LockwellDatabase() {
   // The base destructor compacts the file (".bak" copy) and closes it.
 }
 
-bool LockwellDatabase::OpenVault(ErrorList& errors, bool create) {
-  if (!OpenDatabase(errors, path_, create ? kCreateNew : kOpenExisting, kHeaderSize)) {
+bool LockwellDatabase::Finish(ErrorList& errors) {
+  bool ok = IsReadOnly() || FinishVault(errors);
+  vaultOpen_ = false;
+  prefs_.Clear();
+  keys_ = VaultKeys::Default();
+  if (IsReadOnly()) {
+    PalmDatabase::CloseDatabase(errors);
+    return ok;
+  }
+  return CompactAndClose(errors) && ok;
+}
+
+void LockwellDatabase::ChangesDropped() {
+  if (!vaultOpen_) return;
+  std::string blob;
+  ErrorList ignored;
+  if (ReadReservedRecord(ignored, blob) && prefs_.Load(blob) && !blob.empty()) return;
+  prefs_.InstallDefaults();
+}
+
+bool LockwellDatabase::OpenVault(ErrorList& errors, OpenMode mode) {
+  const int palmMode = mode == OpenMode::kCreate     ? kCreateNew
+                       : mode == OpenMode::kReadOnly ? kOpenReadOnly
+                                                     : kOpenExisting;
+  if (!OpenDatabase(errors, path_, palmMode, kHeaderSize)) {
     CloseDatabase(errors);
     return false;
   }
@@ -99,7 +126,7 @@ bool LockwellDatabase::LoadCategoryPrefs(ErrorList& errors) {
 }
 
 bool LockwellDatabase::FinishVault(ErrorList& errors) {
-  if (!vaultOpen_ || !IsOpen()) return true;
+  if (!vaultOpen_ || !IsOpen() || IsReadOnly()) return true;
   bool ok = saveCategoryPrefs(errors);
   if (isPcOwned() && !PurgeAllDeleted(errors)) ok = false;
   return ok;
@@ -139,9 +166,11 @@ bool LockwellDatabase::CloseDatabase(ErrorList& errors) {
 bool LockwellDatabase::DeleteCategory(ErrorList& errors, uint32_t category) {
   uint8_t uniqId = 0;
   if (!GetCategoryUniqId(errors, category, uniqId)) return false;
+  Transaction change(*this);
   if (!PalmDatabase::DeleteCategory(errors, category)) return false;
   prefs_.Remove(uniqId);
-  return saveCategoryPrefs(errors);
+  // A failed commit puts the preferences back with the records.
+  return saveCategoryPrefs(errors) && change.Commit(errors);
 }
 
 bool LockwellDatabase::getLastCategory(ErrorList&, uint32_t& category) {
@@ -215,8 +244,10 @@ bool LockwellDatabase::InsertSortedImpl(ErrorList& errors, LockwellRecord& recor
 bool LockwellDatabase::RepositionImpl(ErrorList& errors, LockwellRecord& record, SortCache* cache) {
   uint32_t index = 0;
   if (!record.GetIndex(errors, index)) return false;
-  if (!PurgeRecordAt(errors, index)) return false;
-  return InsertSortedImpl(errors, record, cache);
+  // Out and in again as one change: the record is never missing from the file.
+  Transaction change(*this);
+  if (!PurgeRecordAt(errors, index) || !InsertSortedImpl(errors, record, cache)) return false;
+  return change.Commit(errors);
 }
 
 bool LockwellDatabase::getAvailableLabels(ErrorList& errors, uint32_t category, int,
@@ -313,25 +344,31 @@ bool LockwellDatabase::changePassphrase(ErrorList& errors, const SecureString& n
   }
   const VaultKeys newKeys = keys_;
 
-  // The file goes back to the ".bak" copy: its header still holds the old
-  // passphrase fields.
-  auto restoreBackup = [&] {
-    ReloadFromBackup(errors);
+  // Every record and the new passphrase fields reach the file together; a
+  // failure drops them all, and the header in memory is reloaded with the
+  // old fields.
+  Transaction change(*this);
+  auto fail = [&] {
+    change.Abandon();
     keys_ = oldKeys;
     passphrase_ = oldPassphrase;
     return false;
   };
   uint32_t count = 0;
-  if (!GetRecordCount(errors, true, count)) return restoreBackup();
+  if (!GetRecordCount(errors, true, count)) return fail();
   for (uint32_t position = 0; position < count; ++position) {
     LockwellRecord record(this);
     keys_ = oldKeys;
-    if (!ReadRecordAt(errors, position, record)) return restoreBackup();
+    if (!ReadRecordAt(errors, position, record)) return fail();
     record.setPlaintextChanged(true);
     keys_ = newKeys;
-    if (!WriteRecord(errors, record)) return restoreBackup();
+    if (!WriteRecord(errors, record)) return fail();
   }
-  if (!SaveHeader(errors)) return restoreBackup();
+  if (!SaveHeader(errors) || !change.Commit(errors)) {
+    keys_ = oldKeys;
+    passphrase_ = oldPassphrase;
+    return false;
+  }
   return true;
 }
 
@@ -360,6 +397,8 @@ bool LockwellDatabase::isPcOwned() const {
 bool LockwellDatabase::resortAfterHotSync(ErrorList& errors) {
   // The same moves as taking each marked record out and inserting it with
   // insertSorted; the cache only spares decrypting a probed record twice.
+  // The whole pass reaches the file at once.
+  Transaction change(*this);
   SortCache cache;
   uint32_t count = 0;
   if (!GetRecordCount(errors, true, count)) return false;
@@ -382,9 +421,9 @@ bool LockwellDatabase::resortAfterHotSync(ErrorList& errors) {
   const uint32_t flags = Flags();
   if ((flags & kFlagNeedsResort) != 0) {
     SetFlags(flags & ~kFlagNeedsResort);
-    return SaveHeader(errors);
+    if (!SaveHeader(errors)) return false;
   }
-  return true;
+  return change.Commit(errors);
 }
 
 bool LockwellDatabase::getDetailsShown(ErrorList&, bool& shown) {

@@ -76,9 +76,19 @@ class LockwellDatabase : public PalmDatabase {
   // afterwards; the reasons for a failure are in `errors` and the object is
   // then closed.
   LockwellDatabase(ErrorList& errors, const std::string& path, const SecureString& passphrase, bool create);
+  // How a database is opened.  kReadOnly never writes to the file or its
+  // companions: what an open repairs stays in memory, and nothing is saved,
+  // purged or compacted at close.
+  enum class OpenMode { kReadWrite, kCreate, kReadOnly };
+  LockwellDatabase(ErrorList& errors, const std::string& path, const SecureString& passphrase, OpenMode mode);
   // If open: saves the preferences, purges deleted records of a PC-owned
   // database; wipes keys and passphrase; then the base compacts and closes.
   ~LockwellDatabase() override;
+
+  // Saves the preferences, purges the deleted records of a PC-owned
+  // database, compacts and closes, reporting every failure (the destructor
+  // does the same without a word).  The object is closed afterwards.
+  bool Finish(ErrorList& errors);
 
   // Overridden slots of PalmDatabase.
   bool InitNewDatabase(ErrorList& errors) override;
@@ -112,15 +122,17 @@ class LockwellDatabase : public PalmDatabase {
   // Verifies the current passphrase and builds the keys from it.
   bool deriveKeys(ErrorList& errors);
   // Re-encrypts every record under `newPassphrase` (empty: no passphrase,
-  // default key).  Only for a PC-owned database.  A failure restores the
-  // file from the ".bak" copy taken first and keeps the old passphrase.
+  // default key).  Only for a PC-owned database.  The records and the new
+  // passphrase fields reach the file together or not at all; a failure
+  // keeps the old passphrase.
   bool changePassphrase(ErrorList& errors, const SecureString& newPassphrase);
   bool passphraseChangedOnHandheld() const;
   bool clearPassphraseChangedFlag(ErrorList& errors);
   bool needsResort() const;
   bool isPcOwned() const;
   // Moves every record marked FLAG_UNSORTED to its sorted place and clears
-  // the flag, then the header's re-sort flag.
+  // the flag, then the header's re-sort flag; the whole pass reaches the
+  // file at once or not at all.
   bool resortAfterHotSync(ErrorList& errors);
   bool getDetailsShown(ErrorList& errors, bool& shown);
   // Memory only; reaches the file with the next saveCategoryPrefs.
@@ -152,11 +164,15 @@ class LockwellDatabase : public PalmDatabase {
   // 0 until the first database object was constructed.
   static int32_t ModuleId();
 
+ protected:
+  // The preferences go back to what record 0 holds.
+  void ChangesDropped() override;
+
  private:
   // Saves the preferences and purges deleted records of a PC-owned
   // database, when fully open.
   bool FinishVault(ErrorList& errors);
-  bool OpenVault(ErrorList& errors, bool create);
+  bool OpenVault(ErrorList& errors, OpenMode mode);
   bool LoadCategoryPrefs(ErrorList& errors);
   // Shared by insertSorted and the re-sort: `cache` (may be null) keeps the
   // decrypted sort keys of probed records by record key.

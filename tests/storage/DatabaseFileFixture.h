@@ -74,13 +74,38 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual, const std
 
 // Creates a database with header size `headerSize` holding `records`, and
 // closes it.
+// Writes the file the way the conduit lays one out: the header area, the
+// index block (capacity 128, doubled until the records fit), then the
+// records in order.
 inline void MakeDatabase(const std::string& path, const std::vector<std::string>& records,
                          uint32_t headerSize = 0) {
-  ErrorList errors;
-  uint32_t size = headerSize;
-  DatabaseFile db(errors, path, DatabaseFile::kCreateNew, size);
-  ASSERT_TRUE(db.IsOpen()) << errors.Summary();
-  for (const auto& record : records) ASSERT_TRUE(db.AppendRecord(errors, record)) << errors.Summary();
+  auto put = [](std::string& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
+  };
+  uint32_t capacity = 128;
+  while (capacity < records.size()) capacity *= 2;
+  const uint32_t index = 20 + headerSize;
+  uint32_t offset = index + 12 + 4 * capacity;
+  std::string slots, offsets;
+  for (const std::string& record : records) {
+    put(offsets, offset);
+    put(slots, static_cast<uint32_t>(8 + record.size()));
+    put(slots, 0);
+    slots += record;
+    offset += static_cast<uint32_t>(8 + record.size());
+  }
+  std::string file("\x8D\x31\x0B\xDC\x3C\xE7\x7B\x0A", 8);
+  put(file, headerSize);
+  put(file, index);
+  put(file, offset);
+  file.append(headerSize, '\0');
+  put(file, capacity);
+  put(file, 0);
+  put(file, static_cast<uint32_t>(records.size()));
+  file += offsets;
+  file.append(4 * (capacity - records.size()), '\0');
+  file += slots;
+  WriteBytes(path, file);
 }
 
 // Every record of an open database, in order; fails the test on an error.
