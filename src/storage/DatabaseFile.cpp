@@ -379,7 +379,7 @@ bool DatabaseFile::WriteRecord(ErrorList& errors, uint32_t number, const std::st
   return Changing(errors, [&] {
     uint32_t moved;
     if (!AllocateBlock(errors, SlotImage(data), moved)) return false;
-    freed_.push_back(Freed{recordOffsets_[number], false, false});
+    freed_.push_back(Freed{recordOffsets_[number], false});
     recordOffsets_[number] = moved;
     indexChanged_ = true;
     return true;
@@ -440,7 +440,7 @@ bool DatabaseFile::GrowIndex(ErrorList& errors) {
   std::string block = IndexBlockImage(static_cast<uint32_t>(capacity), {});
   uint32_t offset;
   if (!AllocateBlock(errors, block, offset)) return false;
-  if (grownBlock_ != 0) freed_.push_back(Freed{grownBlock_, true, false});
+  if (grownBlock_ != 0) freed_.push_back(Freed{grownBlock_, true});
   grownBlock_ = offset;
   capacity_ = static_cast<uint32_t>(capacity);
   indexChanged_ = true;
@@ -455,7 +455,7 @@ bool DatabaseFile::DeleteRecord(ErrorList& errors, uint32_t number) {
   }
   return Changing(errors, [&] {
     // The purged record's bytes are overwritten once the delete is live.
-    freed_.push_back(Freed{recordOffsets_[number], false, true});
+    freed_.push_back(Freed{recordOffsets_[number], false});
     recordOffsets_.erase(recordOffsets_.begin() + number);
     --count_;
     indexChanged_ = true;

@@ -39,8 +39,8 @@
 //     header area.  That write lies in the file's first disk sector, which a
 //     disk writes whole or not at all, and it is preceded and followed by a
 //     flush, so after a power cut the file is at the state before or after;
-//   - only then are the old slots and the old index block marked dead (and
-//     a purged record's bytes overwritten with zeros);
+//   - only then are the old slots and the old index block marked dead, the
+//     old slots' bytes overwritten with zeros;
 //   - a change of the header area beyond the first 492 bytes (this system
 //     makes none), a compaction, a restore from ".bak" and the creation of a
 //     new file write a whole new file beside the database, flush it and
@@ -223,11 +223,12 @@ class DatabaseFile {
     std::vector<uint32_t> recordOffsets;
     std::string header;
   };
-  // A slot or index block to mark dead once the change that freed it is live.
+  // A slot or index block to mark dead once the change that freed it is
+  // live.  A slot's bytes are overwritten with zeros too, so that no old
+  // version of a record stays behind in dead space.
   struct Freed {
     uint32_t offset;
     bool isBlock;   // an index block (only its flags change)
-    bool scrub;     // a purged record: its bytes are overwritten with zeros
   };
 
   bool CheckOpen(ErrorList& errors);

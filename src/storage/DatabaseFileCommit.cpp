@@ -205,7 +205,7 @@ bool DatabaseFile::Commit(ErrorList& errors) {
   indexBlockOffset_ = block;
   committed_ = Committed{block, dataEnd_, capacity_, recordOffsets_, header_};
   if (block != oldBlock) {
-    freed_.push_back(Freed{oldBlock, true, false});
+    freed_.push_back(Freed{oldBlock, true});
     spareBlock_ = oldCapacity == capacity_ ? oldBlock : 0;
     spareCapacity_ = oldCapacity;
   }
@@ -229,7 +229,7 @@ void DatabaseFile::MarkFreed() {
     if (freed.offset == indexBlockOffset_) continue;
     std::string bytes;
     PutWord(bytes, kDead);
-    if (freed.scrub) {
+    if (!freed.isBlock) {
       unsigned char header[kSlotHeaderSize];
       size_t got = 0;
       if (!file_.ReadAt(freed.offset, header, sizeof header, got) || got < sizeof header) continue;
@@ -476,7 +476,7 @@ bool DatabaseFile::MakeRecoverCopy(ErrorList& errors) {
   bool readFailed = false;
   bool copied = file_.Seek(0) && CopyChunks(file_, copy, readFailed);
   const uint32_t code = copied ? kErrWrite : readFailed ? kErrRead : kErrWrite;
-  copied = copied && copy.Sync();
+  copied = copied && copy.Sync() && SyncFolderOf(copyPath);
   if (!copied) {
     ReportIoError(errors, "Couldn't backup database", code);
     // A partial copy would pass for the state at open; drop it.
@@ -484,7 +484,6 @@ bool DatabaseFile::MakeRecoverCopy(ErrorList& errors) {
     RemoveFile(copyPath);
     return false;
   }
-  SyncFolderOf(copyPath);
   recoverPath_ = copyPath;
   return true;
 }

@@ -157,8 +157,14 @@ TEST_F(DatabaseFileCorruptTest, SlotReachingIntoTheIndexBlockIsNeverWritten) {
   // After growing, the live index follows the record slots; stretch the
   // last slot before it over the block.
   std::vector<std::string> records;
-  for (int i = 0; i < 129; ++i) records.push_back(std::string("r").append(std::to_string(i)));
+  for (int i = 0; i < 128; ++i) records.push_back(std::string("r").append(std::to_string(i)));
   MakeDatabase(path_, records);
+  {
+    ErrorList grow;
+    uint32_t size = 0;
+    DatabaseFile db(grow, path_, DatabaseFile::kOpenExisting, size);
+    ASSERT_TRUE(db.AppendRecord(grow, "r128")) << grow.Summary();
+  }
   std::string bytes = ReadBytes(path_);
   const uint32_t index = Word(bytes, 12);
   const uint32_t slot = Word(bytes, index + 12 + 4 * 127);

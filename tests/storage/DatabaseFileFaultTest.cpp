@@ -4,6 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "storage/DatabaseFile.h"
@@ -15,7 +20,8 @@ namespace {
 
 using namespace lockwell::testing;
 
-constexpr IoOp kAllOps[] = {IoOp::Open, IoOp::Seek, IoOp::Read, IoOp::Write, IoOp::Truncate};
+constexpr IoOp kAllOps[] = {IoOp::Open,     IoOp::Seek, IoOp::Read,   IoOp::Write,
+                            IoOp::Truncate, IoOp::Sync, IoOp::Rename, IoOp::Unlink};
 
 const char* Name(IoOp op) {
   switch (op) {
@@ -24,6 +30,9 @@ const char* Name(IoOp op) {
     case IoOp::Read: return "read";
     case IoOp::Write: return "write";
     case IoOp::Truncate: return "truncate";
+    case IoOp::Sync: return "sync";
+    case IoOp::Rename: return "rename";
+    case IoOp::Unlink: return "unlink";
   }
   return "?";
 }
@@ -87,185 +96,226 @@ TEST_F(DatabaseFileFaultTest, FailedOpenLeavesNoTrace) {
   }
 }
 
-// Whatever call fails during compaction, nothing is lost: the database stays
-// open with its old contents, byte for byte, and a .bak that exists is a
-// whole copy.
-TEST_F(DatabaseFileFaultTest, FailedCompactionPutsTheFileBack) {
-  const auto records = MakeSample(path_);
-  const std::string before = ReadBytes(path_);
-  int failures = 0;
-  for (IoOp op : kAllOps) {
-    for (int n = 1;; ++n) {
-      SCOPED_TRACE(std::string(Name(op)) + " " + std::to_string(n));
-      WriteBytes(path_, before);
-      std::filesystem::remove(path_ + ".bak");
-      ErrorList errors;
+// What a reader of the file sees: the header area and the records, or
+// nothing when it does not open.  The raw structure is checked first:
+// magic, a live index block with flags 0 and count <= capacity, and every
+// pointer at a live slot inside dataEnd.
+struct FileState {
+  bool opens = false;
+  std::string header;
+  std::vector<std::string> records;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOnDisk(const std::string& path) {
+  const std::string bytes = ReadBytes(path);
+  EXPECT_GE(bytes.size(), 20u);
+  if (bytes.size() < 20) return {};
+  const uint32_t index = Word(bytes, 12), dataEnd = Word(bytes, 16);
+  EXPECT_LE(dataEnd, bytes.size());
+  EXPECT_LE(uint64_t{index} + 12, dataEnd);
+  if (uint64_t{index} + 12 <= bytes.size()) {
+    const uint32_t capacity = Word(bytes, index), flags = Word(bytes, index + 4), count = Word(bytes, index + 8);
+    EXPECT_EQ(flags, 0u) << "live index block marked dead";
+    EXPECT_LE(count, capacity);
+    for (uint32_t i = 0; i < count && uint64_t{index} + 16 + 4 * i <= bytes.size(); ++i) {
+      const uint32_t slot = Word(bytes, index + 12 + 4 * i);
+      EXPECT_LE(uint64_t{slot} + 8, dataEnd) << "record " << i;
+      if (uint64_t{slot} + 8 > bytes.size()) continue;
+      EXPECT_EQ(Word(bytes, slot + 4), 0u) << "record " << i << " points at a dead slot";
+      EXPECT_LE(uint64_t{slot} + Word(bytes, slot), dataEnd) << "record " << i;
+    }
+  }
+  ErrorList errors;
+  uint32_t size = 0;
+  DatabaseFile db(errors, path, DatabaseFile::kOpenReadOnly, size);
+  FileState state;
+  state.opens = db.IsOpen();
+  if (!state.opens) return state;
+  db.ReadHeader(errors, state.header);
+  state.records = AllRecords(db);
+  return state;
+}
+
+// One change of the record file, from a sample to the state it leads to.
+struct Change {
+  const char* name;
+  bool growsIndex;  // starts from 128 records, so one more grows the index
+  std::function<bool(DatabaseFile&, ErrorList&)> run;
+  std::function<void(FileState&)> expect;  // turns the state before into the one after
+};
+
+const Change kChanges[] = {
+    {"insert", false, [](DatabaseFile& db, ErrorList& e) { return db.InsertRecord(e, 1, "new"); },
+     [](FileState& s) { s.records.insert(s.records.begin() + 1, "new"); }},
+    {"insert that grows the index", true, [](DatabaseFile& db, ErrorList& e) { return db.InsertRecord(e, 1, "new"); },
+     [](FileState& s) { s.records.insert(s.records.begin() + 1, "new"); }},
+    {"append", false, [](DatabaseFile& db, ErrorList& e) { return db.AppendRecord(e, "new"); },
+     [](FileState& s) { s.records.push_back("new"); }},
+    {"delete", false, [](DatabaseFile& db, ErrorList& e) { return db.DeleteRecord(e, 1); },
+     [](FileState& s) { s.records.erase(s.records.begin() + 1); }},
+    {"longer rewrite", false, [](DatabaseFile& db, ErrorList& e) { return db.WriteRecord(e, 1, "longer one"); },
+     [](FileState& s) { s.records[1] = "longer one"; }},
+    {"rewrite of the same length", false,
+     [](DatabaseFile& db, ErrorList& e) { return db.WriteRecord(e, 1, std::string(1901, 'Z')); },
+     [](FileState& s) { s.records[1] = std::string(s.records[1].size(), 'Z'); }},
+    {"header", false, [](DatabaseFile& db, ErrorList& e) { return db.WriteHeader(e, "HDR"); },
+     [](FileState& s) { s.header = "HDR"; }},
+    {"batch: move a record and change the header", false,
+     [](DatabaseFile& db, ErrorList& e) {
+       db.BeginBatch();
+       std::string moved;
+       if (!db.ReadRecord(e, 0, moved) || !db.DeleteRecord(e, 0) || !db.AppendRecord(e, moved) ||
+           !db.WriteHeader(e, "HDR")) {
+         db.AbandonBatch();
+         return false;
+       }
+       return db.CommitBatch(e);
+     },
+     [](FileState& s) {
+       std::rotate(s.records.begin(), s.records.begin() + 1, s.records.end());
+       s.header = "HDR";
+     }},
+    {"compaction", false, [](DatabaseFile& db, ErrorList& e) { return db.Compact(e); }, [](FileState&) {}},
+};
+
+class DatabaseFileChangeTest : public DatabaseFileFaultTest {
+ protected:
+  // The sample each change starts from, with dead space of every kind.
+  std::string MakeStart(const Change& change) {
+    std::vector<std::string> records;
+    for (int i = 0; i < (change.growsIndex ? 128 : 12); ++i)
+      records.push_back(std::string(change.growsIndex ? 3 : 1900 + i, static_cast<char>('a' + i % 26)));
+    Clear();
+    MakeDatabase(path_, records, 3);
+    ErrorList errors;
+    {
       auto db = Open(errors);
-      ASSERT_TRUE(db->IsOpen()) << errors.Summary();
-      bool compacted, fired;
-      {
-        ScopedIoFault fault(op, n, ENOSPC);
-        compacted = db->Compact(errors);
-        fired = fault.Fired();
+      EXPECT_TRUE(db->WriteHeader(errors, "hdr"));
+      if (!change.growsIndex) EXPECT_TRUE(db->DeleteRecord(errors, 3));
+      EXPECT_TRUE(db->Close(errors)) << errors.Summary();
+    }
+    std::filesystem::remove(path_ + ".bak");
+    return ReadBytes(path_);
+  }
+  // Only the database, as `start` has it: no companion of an earlier round.
+  void Restart(const std::string& start) {
+    Clear();
+    WriteBytes(path_, start);
+  }
+  void Clear() {
+    for (const std::string& name : dir_.Names()) std::filesystem::remove(dir_.File(name));
+  }
+};
+
+// Every call of every change fails in turn, once (a vanished file, an I/O
+// error) or from there on (a full disk): the change either happened or did
+// not, the file says the same as the open object, and the result says which.
+TEST_F(DatabaseFileChangeTest, EveryFailedCallLeavesTheStateBeforeOrAfter) {
+  int failures = 0;
+  for (const Change& change : kChanges) {
+    const std::string start = MakeStart(change);
+    Restart(start);
+    const FileState before = StateOnDisk(path_);
+    ASSERT_TRUE(before.opens);
+    FileState after = before;
+    change.expect(after);
+    for (IoOp op : kAllOps) {
+      for (int times : {1, ScopedIoFault::kForever}) {
+        for (int n = 1;; ++n) {
+          SCOPED_TRACE(std::string(change.name) + ": " + Name(op) + " " + std::to_string(n) +
+                       (times == 1 ? " fails" : " and every later one fail"));
+          Restart(start);
+          ErrorList errors;
+          auto db = Open(errors);
+          ASSERT_TRUE(db->IsOpen()) << errors.Summary();
+          bool changed, fired;
+          {
+            ScopedIoFault fault(op, n, ENOSPC, times);
+            changed = change.run(*db, errors);
+            fired = fault.Fired();
+          }
+          if (db->IsOpen()) {
+            FileState seen{true, {}, {}};
+            db->ReadHeader(errors, seen.header);
+            seen.records = AllRecords(*db);
+            EXPECT_EQ(seen, changed ? after : before);
+          }
+          if (!changed) {
+            EXPECT_TRUE(errors.HasErrors());
+            ++failures;
+          }
+          db.reset();
+          EXPECT_EQ(StateOnDisk(path_), changed ? after : before);
+          if (!fired) break;
+        }
       }
-      if (!fired) {
-        EXPECT_TRUE(compacted) << errors.Summary();
-        break;
-      }
-      ++failures;
-      EXPECT_FALSE(compacted);
-      EXPECT_TRUE(errors.HasErrors());
-      ASSERT_TRUE(db->IsOpen()) << errors.Summary();
-      EXPECT_TRUE(SameBytes(ReadBytes(path_), before));
-      EXPECT_EQ(AllRecords(*db), records);
-      std::string header;
-      EXPECT_TRUE(db->ReadHeader(errors, header));
-      EXPECT_EQ(header, "hdr");
-      if (std::filesystem::exists(path_ + ".bak")) {
-        EXPECT_TRUE(SameBytes(ReadBytes(path_ + ".bak"), before));
-      }
-      // Still usable: a later compaction goes through.
-      ErrorList again;
-      EXPECT_TRUE(db->Compact(again)) << again.Summary();
-      EXPECT_EQ(AllRecords(*db), records);
-      db.reset();
-      EXPECT_EQ(RecordsOnDisk(path_), records);
     }
   }
   EXPECT_GT(failures, 0);
 }
 
-TEST_F(DatabaseFileFaultTest, FullDiskAfterTruncatingRestoresFromBak) {
-  const auto records = MakeSample(path_);
-  const std::string before = ReadBytes(path_);
-  ErrorList errors;
-  auto db = Open(errors);
-  // Writes 1-3 make the .bak (three chunks); write 4 is the new image.
-  {
-    ScopedIoFault fault(IoOp::Write, 4, ENOSPC);
-    EXPECT_FALSE(db->Compact(errors));
-    EXPECT_TRUE(fault.Fired());
-  }
-  EXPECT_TRUE(HasError(errors, DatabaseFile::kErrWrite,
-                       std::string("Could not initialize database: ") + std::strerror(ENOSPC)));
-  EXPECT_EQ(errors.Size(), 1u) << errors.Summary();
-  EXPECT_TRUE(db->IsOpen());
-  EXPECT_EQ(AllRecords(*db), records);
-  EXPECT_TRUE(SameBytes(ReadBytes(path_), before));
-  EXPECT_TRUE(SameBytes(ReadBytes(path_ + ".bak"), before));
-}
-
-// When the disk stays full, the restore fails too: the object closes, the
-// file (zero magic, or empty) is refused by later opens, and the .bak holds
-// the data.
-TEST_F(DatabaseFileFaultTest, CompactionOnAFullDiskNeverLosesTheBak) {
-  const auto records = MakeSample(path_);
-  const std::string before = ReadBytes(path_);
-  int closed = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(n);
-    WriteBytes(path_, before);
-    std::filesystem::remove(path_ + ".bak");
-    ErrorList errors;
-    auto db = Open(errors);
-    ASSERT_TRUE(db->IsOpen());
-    bool compacted, fired;
-    {
-      ScopedIoFault fault(IoOp::Write, n, ENOSPC, ScopedIoFault::kForever);
-      compacted = db->Compact(errors);
-      fired = fault.Fired();
-    }
-    if (!fired) break;
-    EXPECT_FALSE(compacted);
-    if (db->IsOpen()) {
-      // The disk filled before the file was touched.
-      EXPECT_TRUE(SameBytes(ReadBytes(path_), before));
-      EXPECT_EQ(AllRecords(*db), records);
-    } else {
-      ++closed;
-      EXPECT_TRUE(db->RecoverPath().empty());
-      ErrorList reopen;
-      EXPECT_FALSE(Open(reopen)->IsOpen());
-      EXPECT_TRUE(reopen.Contains(DatabaseFile::ModuleId(), DatabaseFile::kErrBadMagic) ||
-                  reopen.Contains(DatabaseFile::ModuleId(), DatabaseFile::kErrRead))
-          << reopen.Summary();
-      EXPECT_TRUE(SameBytes(ReadBytes(path_ + ".bak"), before));
-    }
-    db.reset();
-    EXPECT_EQ(dir_.Names().size(), std::filesystem::exists(path_ + ".bak") ? 2u : 1u);
-  }
-  EXPECT_GT(closed, 0);
-}
-
-TEST_F(DatabaseFileFaultTest, RestoreCutShortLeavesAFileOpensRefuse) {
-  MakeSample(path_);
-  ErrorList errors;
-  auto db = Open(errors);
-  ASSERT_TRUE(db->BackupToBak(errors));
-  // The first chunk goes out (with the magic held back); the second fails.
-  {
-    ScopedIoFault fault(IoOp::Write, 2, ENOSPC);
-    EXPECT_FALSE(db->RestoreFromBak(errors));
-  }
-  EXPECT_FALSE(db->IsOpen());
-  EXPECT_TRUE(HasError(errors, DatabaseFile::kErrWrite, "Couldn't restore database from backup: "));
-  ErrorList reopen;
-  EXPECT_FALSE(Open(reopen)->IsOpen());
-  EXPECT_TRUE(HasError(reopen, DatabaseFile::kErrBadMagic, "Invalid magic number in database"));
-}
-
-// A failed insert or delete leaves the index as it was, in memory and (as
-// far as one more write reaches) on disk; whatever state results, the file
-// agrees with what the open object reports.
-TEST_F(DatabaseFileFaultTest, FailedChangesKeepFileAndCacheInStep) {
-  std::vector<std::string> small = {"a", "b", "c"};
-  std::vector<std::string> full;  // one more insert grows the index
-  for (int i = 0; i < 128; ++i) full.push_back(std::to_string(i));
-  struct Case {
-    const char* name;
-    const std::vector<std::string>* start;
-    std::function<bool(DatabaseFile&, ErrorList&)> change;
-    bool mayHappenAnyway;  // the change itself is done before the failing call
-  } cases[] = {
-      {"insert", &small, [](DatabaseFile& db, ErrorList& e) { return db.InsertRecord(e, 1, "new"); }, false},
-      {"insert that grows the index", &full,
-       [](DatabaseFile& db, ErrorList& e) { return db.InsertRecord(e, 1, "new"); }, false},
-      {"append", &small, [](DatabaseFile& db, ErrorList& e) { return db.AppendRecord(e, "new"); }, false},
-      {"delete", &small, [](DatabaseFile& db, ErrorList& e) { return db.DeleteRecord(e, 1); }, true},
-      {"write that moves", &small, [](DatabaseFile& db, ErrorList& e) { return db.WriteRecord(e, 1, "longer"); },
-       true},
-      {"write in place", &small, [](DatabaseFile& db, ErrorList& e) { return db.WriteRecord(e, 1, "B"); }, true},
-  };
-  for (const auto& c : cases) {
-    for (IoOp op : kAllOps) {
-      for (int n = 1;; ++n) {
-        SCOPED_TRACE(std::string(c.name) + ": " + Name(op) + " " + std::to_string(n));
-        std::filesystem::remove(path_);
-        MakeDatabase(path_, *c.start);
+// The process dies right before each file-changing call of each change in
+// turn (in a child, so the files are left exactly as a crash leaves them):
+// the file then opens and holds the state before or the state after.
+TEST_F(DatabaseFileChangeTest, ACrashAtEveryChangingCallLeavesTheStateBeforeOrAfter) {
+  for (const Change& change : kChanges) {
+    const std::string start = MakeStart(change);
+    Restart(start);
+    const FileState before = StateOnDisk(path_);
+    FileState after = before;
+    change.expect(after);
+    int crashes = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(change.name) + ": crash before changing call " + std::to_string(n));
+      Restart(start);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
         ErrorList errors;
         auto db = Open(errors);
-        ASSERT_TRUE(db->IsOpen());
-        bool changed, fired;
-        {
-          ScopedIoFault fault(op, n, ENOSPC);
-          changed = c.change(*db, errors);
-          fired = fault.Fired();
-        }
-        if (!fired) {
-          EXPECT_TRUE(changed) << errors.Summary();
-          break;
-        }
-        EXPECT_FALSE(changed);
-        ASSERT_TRUE(errors.HasErrors());
-        const auto now = AllRecords(*db);
-        if (!c.mayHappenAnyway) {
-          EXPECT_EQ(now, *c.start);
-        }
-        db.reset();
-        EXPECT_EQ(RecordsOnDisk(path_), now);
+        ScopedCrashPoint crash(n);
+        const bool changed = db->IsOpen() && change.run(*db, errors);
+        _exit(changed ? 0 : 1);
       }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      const FileState now = StateOnDisk(path_);
+      if (WEXITSTATUS(status) != ScopedCrashPoint::kCrashExitStatus) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(now, after);
+        break;
+      }
+      ++crashes;
+      EXPECT_TRUE(now == before || now == after);
     }
+    EXPECT_GT(crashes, 0) << change.name;
   }
+}
+
+TEST_F(DatabaseFileFaultTest, CompactionOnAFullDiskSkipsItAndKeepsTheFile) {
+  const auto records = MakeSample(path_);
+  const std::string before = ReadBytes(path_);
+  ErrorList errors;
+  auto db = Open(errors);
+  {
+    ScopedIoFault fault(IoOp::Write, 1, ENOSPC, ScopedIoFault::kForever);
+    EXPECT_FALSE(db->Compact(errors));
+  }
+  EXPECT_TRUE(HasError(errors, DatabaseFile::kErrWrite, std::string("Couldn't backup database: ") + std::strerror(ENOSPC)))
+      << errors.Summary();
+  EXPECT_TRUE(db->IsOpen());
+  EXPECT_TRUE(SameBytes(ReadBytes(path_), before));
+  EXPECT_FALSE(std::filesystem::exists(path_ + ".bak"));
+  // The run had a failed write: its recover copy is kept and named.
+  const std::string recover = db->RecoverPath();
+  ErrorList closing;
+  EXPECT_FALSE(db->Close(closing));
+  EXPECT_TRUE(closing.Contains(DatabaseFile::ModuleId(), DatabaseFile::kWarnRecoverKept));
+  EXPECT_NE(closing.Summary().find(recover), std::string::npos) << closing.Summary();
+  EXPECT_TRUE(std::filesystem::exists(recover));
+  EXPECT_EQ(RecordsOnDisk(path_), records);
 }
 
 }  // namespace

@@ -115,42 +115,65 @@ TEST_F(DatabaseFileTest, HeaderIsReadAndWrittenWhole) {
   EXPECT_EQ(AllRecords(again), std::vector<std::string>{"r"});
 }
 
-TEST_F(DatabaseFileTest, WriteRecordStaysInPlaceUnlessItGrows) {
-  struct Case {
+// A rewrite never touches the bytes the live state uses: the new data goes
+// to a new slot at dataEnd, the index to a new block, and only once both
+// are live is the old slot marked dead and its bytes zeroed.
+TEST_F(DatabaseFileTest, WriteRecordGoesToANewSlotAndKillsTheOldOne) {
+  const struct Case {
     const char* name;
     std::string before, after;
-    bool moves;
   } cases[] = {
-      {"same length", "abcdef", "ABCDEF", false},
-      {"shorter", "abcdef", "AB", false},
-      {"emptied", "abcdef", "", false},
-      {"longer", "abcdef", "abcdefg", true},
-      {"from empty", "", "x", true},
+      {"same length", "abcdef", "ABCDEF"},
+      {"shorter", "abcdef", "AB"},
+      {"emptied", "abcdef", ""},
+      {"longer", "abcdef", "abcdefg"},
+      {"from empty", "", "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto db = OpenWith({"first", c.before, "third"});
-    const uint32_t offset = Word(ReadBytes(path_), db->IndexBlockOffset() + 12 + 4);
+    const std::string start = ReadBytes(path_);
+    const uint32_t oldIndex = db->IndexBlockOffset();
+    const uint32_t offset = Word(start, oldIndex + 12 + 4);
     const uint32_t dataEnd = db->DataEnd();
     ASSERT_TRUE(db->WriteRecord(errors_, 1, c.after)) << errors_.Summary();
     EXPECT_EQ(AllRecords(*db), (std::vector<std::string>{"first", c.after, "third"}));
 
     std::string bytes = ReadBytes(path_);
     const uint32_t now = Word(bytes, db->IndexBlockOffset() + 12 + 4);
-    if (c.moves) {
-      EXPECT_EQ(now, dataEnd);
-      EXPECT_EQ(db->DataEnd(), dataEnd + 8 + c.after.size());
-      EXPECT_EQ(Word(bytes, offset + 4), 1u) << "old slot not marked dead";
-    } else {
-      EXPECT_EQ(now, offset);
-      EXPECT_EQ(db->DataEnd(), dataEnd);
-    }
+    EXPECT_EQ(now, dataEnd);
+    EXPECT_NE(db->IndexBlockOffset(), oldIndex);
+    EXPECT_EQ(Word(bytes, oldIndex + 4), 1u) << "old index block not marked dead";
+    EXPECT_EQ(Word(bytes, offset + 4), 1u) << "old slot not marked dead";
+    EXPECT_EQ(bytes.substr(offset + 8, c.before.size()), std::string(c.before.size(), '\0'))
+        << "the old version's bytes stay behind";
     EXPECT_EQ(Word(bytes, now), 8 + c.after.size());
     EXPECT_EQ(Word(bytes, now + 4), 0u);
+    EXPECT_EQ(Word(bytes, 12), db->IndexBlockOffset());
     EXPECT_EQ(Word(bytes, 16), db->DataEnd());
     db.reset();
     EXPECT_EQ(RecordsOnDisk(path_), (std::vector<std::string>{"first", c.after, "third"}));
   }
+}
+
+// The index alternates between two blocks, so a long run of changes does
+// not add an index block per change.
+TEST_F(DatabaseFileTest, ChangesReuseTheSpareIndexBlockAndScrubDeletedRecords) {
+  auto db = OpenWith({"first", "secret", "third"});
+  const uint32_t secretAt = Word(ReadBytes(path_), db->IndexBlockOffset() + 12 + 4);
+  ASSERT_TRUE(db->AppendRecord(errors_, "a")) << errors_.Summary();
+  const uint32_t firstIndex = db->IndexBlockOffset();
+  const uint32_t spare = Word(ReadBytes(path_), 12);
+  ASSERT_TRUE(db->DeleteRecord(errors_, 1)) << errors_.Summary();
+  const uint32_t secondIndex = db->IndexBlockOffset();
+  EXPECT_NE(secondIndex, firstIndex);
+  ASSERT_TRUE(db->AppendRecord(errors_, "b")) << errors_.Summary();
+  EXPECT_EQ(db->IndexBlockOffset(), firstIndex) << "the block given up last time is used again";
+  EXPECT_EQ(spare, firstIndex);
+  const std::string bytes = ReadBytes(path_);
+  EXPECT_EQ(Word(bytes, secretAt + 4), 1u);
+  EXPECT_EQ(bytes.substr(secretAt + 8, 6), std::string(6, '\0')) << "a purged record's bytes stay behind";
+  EXPECT_EQ(AllRecords(*db), (std::vector<std::string>{"first", "third", "a", "b"}));
 }
 
 TEST_F(DatabaseFileTest, InsertAndDeleteRenumber) {
@@ -280,7 +303,7 @@ TEST_F(DatabaseFileTest, OperationsOnAClosedObjectFailAndTouchNoFile) {
       [&](ErrorList& e) { return db.DeleteRecord(e, 0); },
       [&](ErrorList& e) { return db.Compact(e); },
       [&](ErrorList& e) { return db.BackupToBak(e); },
-      [&](ErrorList& e) { return db.Create(e, 0, 128, true); },
+      [&](ErrorList& e) { return db.RestoreFromBak(e); },
   };
   for (size_t i = 0; i < std::size(calls); ++i) {
     ErrorList errors;
