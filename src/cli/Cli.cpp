@@ -200,7 +200,7 @@ int RunCli(int argc, char** argv) {
       return kExitUsage;
     }
     Session session(parsed);
-    return command.run(session);
+    return session.Finish(command.run(session));
   }
   std::fprintf(stderr, "lockwell: unknown command \"%s\"\n\n%s", args[0].c_str(), kOverview);
   return kExitUsage;

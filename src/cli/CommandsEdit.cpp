@@ -89,6 +89,7 @@ int RunCreate(Session& session) {
   if (!(given ? session.Passphrase(passphrase, code) : session.NewPassphrase(passphrase, code))) return code;
   ErrorList errors;
   LockwellDatabase database(errors, path, passphrase, true);
+  database.ReportCloseTo(session.CloseReport());
   passphrase.wipe();
   if (errors.HasErrors() || !database.IsOpen()) return session.Fail(errors);
   return kExitOk;

@@ -16,6 +16,7 @@
 #include "cli/Csv.h"
 #include "cli/ExitCode.h"
 #include "palmdb/CategoryConstants.h"
+#include "cli/Interrupt.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
 
@@ -208,10 +209,15 @@ int RunImport(Session& session) {
   for (const Account& account : accounts) {
     if (account.category == "All") return session.Fail(kExitFailure, "\"All\" is not a category an account can be in");
   }
-  // From here on the file changes; a failure puts the copy taken now back.
-  if (!database->BackupNow(errors)) return session.Fail(errors);
+  // Every row and every new category reach the file together, or none do:
+  // a failure, or an interrupt (Ctrl-C), drops them all.
+  PalmDatabase::Transaction import(*database);
   bool ok = true;
   for (const Account& account : accounts) {
+    if (InterruptRequested()) {
+      import.Abandon();
+      return session.Fail(kExitFailure, "interrupted; nothing was imported");
+    }
     uint32_t category = UNFILED_CATEGORY;
     if (!account.category.empty()) {
       auto found = categories.find(account.category);
@@ -237,11 +243,8 @@ int RunImport(Session& session) {
     ok = ok && database->insertSorted(errors, record);
     if (!ok) break;
   }
-  if (ok) return kExitOk;
-  ErrorList restore;
-  if (!database->ReloadFromBackup(restore)) {
-    for (const auto& record : restore) errors.Append(record->ModuleId(), record->Code(), record->Detail());
-  }
+  if (ok && import.Commit(errors)) return kExitOk;
+  import.Abandon();
   return errors.Empty() ? code : session.Fail(errors);
 }
 

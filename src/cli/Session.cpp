@@ -115,6 +115,12 @@ bool Session::NewPassphrase(SecureString& passphrase, int& code) {
   return ConvertSecret(raw, passphrase, code);
 }
 
+int Session::Finish(int status) {
+  if (closeErrors_.Empty()) return status;
+  const int failed = Fail(closeErrors_);
+  return status == kExitOk ? (failed == kExitOk ? kExitFailure : failed) : status;
+}
+
 std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, bool housekeeping, int& code) {
   SecureString passphrase;
   if (!Passphrase(passphrase, code)) return nullptr;
@@ -127,6 +133,7 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, bool ho
     return nullptr;
   }
   if (errors.IsWarning()) ShowErrors(errors);
+  database->ReportCloseTo(&closeErrors_);
   if (!housekeeping) return database;
   switch (sequence.Housekeeping(*database)) {
     case OpenSequence::Outcome::kDone:

@@ -42,6 +42,13 @@ class Session : public OpenSequenceUi {
   // asked twice on the terminal (the two must agree).
   bool NewPassphrase(SecureString& passphrase, int& code);
 
+  // After the command: the failures of closing its databases (a failed
+  // compaction, a recover copy kept) are printed and turn a success into a
+  // failure.
+  int Finish(int status);
+  // Where a database the command opened reports its close.
+  ErrorList* CloseReport() { return &closeErrors_; }
+
   // Opens `path` through the open sequence; with `housekeeping` the
   // passphrase update and the re-sort a HotSync may call for run first.
   std::unique_ptr<LockwellDatabase> Open(const std::string& path, bool housekeeping, int& code);
@@ -75,6 +82,7 @@ class Session : public OpenSequenceUi {
   bool verbose_;
   bool askedOnTerminal_ = false;  // the passphrase came from the terminal
   bool oldPassphraseOffered_ = false;
+  ErrorList closeErrors_;
 };
 
 }  // namespace lockwell

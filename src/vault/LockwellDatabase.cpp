@@ -53,6 +53,7 @@ LockwellDatabase::LockwellDatabase(ErrorList& errors, const std::string& path, c
 }
 
 LockwellDatabase::~LockwellDatabase() {
+  if (closeReport_ != nullptr && IsOpen()) Finish(*closeReport_);
   ErrorList ignored;
   FinishVault(ignored);
   passphrase_.wipe();

@@ -89,6 +89,9 @@ class LockwellDatabase : public PalmDatabase {
   // database, compacts and closes, reporting every failure (the destructor
   // does the same without a word).  The object is closed afterwards.
   bool Finish(ErrorList& errors);
+  // The destructor then closes through Finish and appends its failures to
+  // `sink`, which must outlive the object.
+  void ReportCloseTo(ErrorList* sink) { closeReport_ = sink; }
 
   // Overridden slots of PalmDatabase.
   bool InitNewDatabase(ErrorList& errors) override;
@@ -188,6 +191,7 @@ class LockwellDatabase : public PalmDatabase {
   bool create_ = false;
   CategoryPrefsTable prefs_;
   bool vaultOpen_ = false;  // keys derived and preferences loaded
+  ErrorList* closeReport_ = nullptr;
 };
 
 }  // namespace lockwell

@@ -47,7 +47,12 @@ void MainWindow::CloseCurrentDatabase() {
     if (auto category = SelectedCategory()) {
       if (database_->setLastCategory(ignored, *category)) database_->saveCategoryPrefs(ignored);
     }
+    // The compaction and close are the last writes of the run: a failure
+    // there (a full disk, say) is shown, with the recover copy it keeps.
+    ErrorList closing;
+    const bool finished = database_->Finish(closing);
     database_.reset();
+    if (!finished || !closing.Empty()) ShowErrors(prompter_, this, closing);
   }
   for (QTreeWidget* list : {categoryList_, accountList_, accountView_}) {
     QSignalBlocker quiet(list);
