@@ -1,7 +1,9 @@
 // End-to-end tests of `lockwell`: each runs the built program on a database
 // in a scratch folder and looks at its exit status, output and the file.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <string>
 #include <vector>
@@ -347,6 +349,29 @@ TEST_F(CliTest, OutputThatCannotBeWrittenEndsTheCommandWithTheDatabaseClosed) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("lockwell: cannot write the output: No space left on device"), std::string::npos) << r.err;
   EXPECT_FALSE(RecoverCopyLeft());
+}
+
+TEST_F(CliTest, ASignalAtThePassphrasePromptGivesUpAndPutsTheEchoBack) {
+  Create();
+  const struct {
+    const char* name;
+    int signal;
+    int code;
+  } cases[] = {
+      {"SIGINT", SIGINT, 130},
+      {"SIGTERM", SIGTERM, 143},
+      {"SIGHUP", SIGHUP, 129},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalResult r = RunOnTerminal({"ls", Db(), "--tsv"}, {{"Passphrase: ", "", c.signal}});
+    EXPECT_EQ(r.code, c.code) << r.screen;
+    EXPECT_NE(r.screen.find("lockwell: interrupted"), std::string::npos) << r.screen;
+    EXPECT_EQ(r.screen.find("Title"), std::string::npos) << r.screen;
+    ASSERT_TRUE(r.before.c_lflag & ECHO);
+    EXPECT_EQ(r.after.c_lflag, r.before.c_lflag);
+    EXPECT_FALSE(RecoverCopyLeft());
+  }
 }
 
 TEST_F(CliTest, EveryCommandHasHelpAndTheExitCodesAreDocumented) {
