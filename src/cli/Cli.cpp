@@ -8,6 +8,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "cli/Interrupt.h"
 #include "cli/Session.h"
 
 namespace lockwell {
@@ -60,14 +61,16 @@ constexpr const char* kCommon =
     "Windows-1252 cannot hold is refused.\n"
     "\n"
     "Exit status:\n"
-    "  0  success\n"
-    "  1  any other failure\n"
-    "  2  usage error (or no terminal to ask the passphrase on)\n"
-    "  3  wrong passphrase\n"
-    "  4  database file not found\n"
-    "  5  database file in use by another program, or not readable\n"
-    "  6  database file corrupt or cut short\n"
-    "  7  check found faults\n";
+    "      0  success\n"
+    "      1  any other failure\n"
+    "      2  usage error (or no terminal to ask the passphrase on)\n"
+    "      3  wrong passphrase\n"
+    "      4  database file not found\n"
+    "      5  database file in use by another program, or not readable\n"
+    "      6  database file corrupt or cut short\n"
+    "      7  check found faults\n"
+    "  128+N  interrupted by signal N: 129 hang-up, 130 Ctrl-C, 143 SIGTERM; a\n"
+    "         prompt is given up, and an open database is closed normally first\n";
 
 struct Command {
   const char* name;
@@ -200,7 +203,10 @@ int RunCli(int argc, char** argv) {
       return kExitUsage;
     }
     Session session(parsed);
-    return session.Finish(command.run(session));
+    const int status = session.Finish(command.run(session));
+    // The command's database lived in its scope and is closed by now; a
+    // signal that came meanwhile decides the status.
+    return InterruptRequested() ? kExitInterrupted + InterruptSignal() : status;
   }
   std::fprintf(stderr, "lockwell: unknown command \"%s\"\n\n%s", args[0].c_str(), kOverview);
   return kExitUsage;

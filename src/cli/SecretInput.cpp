@@ -6,19 +6,23 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "cli/Interrupt.h"
 
 namespace lockwell {
 namespace {
 
-// Reads up to the first LF or the end; false on a read error.  `sawAny`
-// tells an empty line from an input that had already ended.
+// Reads up to the first LF or the end; false on a read error, and false
+// with errno EINTR once an interrupt is requested (the user gave up; the
+// read is not retried).  `sawAny` tells an empty line from an input that
+// had already ended.
 bool ReadLine(int fd, SecureString& secret, bool& sawAny) {
   secret.wipe();
   sawAny = false;
   for (;;) {
     char c = 0;
+    if (!WaitReadable(fd)) return false;
     const ssize_t n = read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !InterruptRequested()) continue;
     if (n < 0) return false;
     if (n == 0) break;
     sawAny = true;
@@ -28,6 +32,19 @@ bool ReadLine(int fd, SecureString& secret, bool& sawAny) {
   }
   if (!secret.empty() && secret.back() == '\r') secret.pop_back();
   return true;
+}
+
+// What the caller prints for a failed ReadLine on `what`.
+std::string ReadFailure(const std::string& what, int error) {
+  if (error == EINTR && InterruptRequested()) return "interrupted";
+  return "cannot read " + what + ": " + strerror(error);
+}
+
+// tcsetattr waits for pending output; a second signal must not keep the
+// terminal in the wrong mode.
+void SetTerminal(int fd, const termios& settings) {
+  while (tcsetattr(fd, TCSAFLUSH, &settings) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
@@ -43,7 +60,7 @@ bool SecretInput::FromFile(const std::string& path, SecureString& secret, std::s
   const int saved = errno;
   close(fd);
   if (!ok) {
-    error = "cannot read " + path + ": " + strerror(saved);
+    error = ReadFailure(path, saved);
     secret.wipe();
   }
   return ok;
@@ -52,7 +69,7 @@ bool SecretInput::FromFile(const std::string& path, SecureString& secret, std::s
 bool SecretInput::FromFd(int fd, SecureString& secret, std::string& error) {
   bool sawAny = false;
   if (!ReadLine(fd, secret, sawAny)) {
-    error = "cannot read file descriptor " + std::to_string(fd) + ": " + strerror(errno);
+    error = ReadFailure("file descriptor " + std::to_string(fd), errno);
     secret.wipe();
     return false;
   }
@@ -79,16 +96,17 @@ bool SecretInput::FromTerminal(const std::string& prompt, SecureString& secret, 
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
-    tcsetattr(fd, TCSAFLUSH, &quiet);
+    SetTerminal(fd, quiet);
   }
   (void)!write(fd, prompt.data(), prompt.size());
   bool sawAny = false;
   const bool ok = ReadLine(fd, secret, sawAny);
   const int savedErrno = errno;
-  if (isTty) tcsetattr(fd, TCSAFLUSH, &saved);
+  // Also after an interrupt: the echo comes back exactly as it was.
+  if (isTty) SetTerminal(fd, saved);
   close(fd);
   if (!ok) {
-    error = std::string("cannot read the terminal: ") + strerror(savedErrno);
+    error = ReadFailure("the terminal", savedErrno);
     secret.wipe();
     return false;
   }

@@ -5,6 +5,10 @@
 // One secret is one line: it ends at the first LF (a CR before it is
 // dropped) or at the end of the input.  Everything read lands in wiping
 // strings; the bytes are what was typed (UTF-8), not yet converted.
+//
+// On failure `secret` is empty and `error` says why.  A read that an
+// interrupt request (cli/Interrupt.h) ends fails with the error
+// "interrupted"; FromTerminal has put the terminal's settings back by then.
 #pragma once
 
 #include <string>

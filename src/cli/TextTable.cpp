@@ -57,7 +57,9 @@ void TextTable::Print(std::FILE* out, bool tsv) const {
       while (!line.empty() && line.back() == ' ') line.pop_back();
     }
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), out);
+    // Once a write fails (the reader went away, the disk is full) every
+    // later one fails too; the caller sees the error on `out`.
+    if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::ferror(out)) return;
   }
 }
 

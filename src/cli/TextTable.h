@@ -13,6 +13,7 @@ namespace lockwell {
 class TextTable {
  public:
   void AddRow(std::vector<SecureString> cells) { rows_.push_back(std::move(cells)); }
+  // Stops at the first write that fails, leaving the error on `out`.
   void Print(std::FILE* out, bool tsv) const;
 
  private:

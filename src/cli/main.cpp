@@ -1,4 +1,14 @@
 // lockwell: the command-line companion of Lockwell/PC.
-#include "cli/Cli.h"
+#include <csignal>
 
-int main(int argc, char** argv) { return lockwell::RunCli(argc, argv); }
+#include "cli/Cli.h"
+#include "cli/Interrupt.h"
+#include "cli/StandardOutput.h"
+
+int main(int argc, char** argv) {
+  // A reader that goes away makes writes fail (EPIPE) instead of ending the
+  // program with a database open; see StandardOutput.h.
+  std::signal(SIGPIPE, SIG_IGN);
+  lockwell::InstallInterruptHandlers();
+  return lockwell::FinishStandardOutput(lockwell::RunCli(argc, argv));
+}

@@ -1,7 +1,9 @@
 // End-to-end tests of `lockwell`: each runs the built program on a database
 // in a scratch folder and looks at its exit status, output and the file.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <string>
 #include <vector>
@@ -34,6 +36,15 @@ class CliTest : public ::testing::Test {
     return RunCli(dir_.File(""), args, input);
   }
   CliResult RunRaw(const Args& args, const std::string& input = {}) { return RunCli(dir_.File(""), args, input); }
+
+  // A recover copy is what an open leaves when the program ends without
+  // closing the database.
+  bool RecoverCopyLeft() const {
+    for (const std::string& name : dir_.Names()) {
+      if (name.ends_with(".recover")) return true;
+    }
+    return false;
+  }
 
   void Create() { ASSERT_EQ(Run({"create", Db()}).code, 0); }
   void Add(const std::string& title, const Args& more = {}) {
@@ -306,6 +317,61 @@ TEST_F(CliTest, UsageErrors) {
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("--passphrase-file"), std::string::npos) << r.err;
   EXPECT_EQ(RunRaw({"export", Db(), "--format", "xml", "--passphrase-file", PassFile()}).code, 2);
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenEndsTheCommandWithTheDatabaseClosed) {
+  Create();
+  // Far more than a pipe and the output buffer hold, so the listing is
+  // still being written when the reader goes.
+  std::string csv =
+      "Category,Title,Label 1,Value 1,Label 2,Value 2,Label 3,Value 3,Label 4,Value 4,Label 5,Value 5,Note\n";
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(1000 + i);
+    csv += "Unfiled,Account " + n + ",Login:,user-" + n + std::string(50, 'l') + ",URL:,https://" + n +
+           std::string(50, 'u') + ", ,, ,, ,,\n";
+  }
+  WriteWhole(dir_.File("many.csv"), csv);
+  ASSERT_EQ(Run({"import", Db(), dir_.File("many.csv")}).code, 0);
+
+  // `lockwell ls DB | head -1`: the first line arrives, the program is not
+  // killed by the closed pipe, says nothing about it, and closes the file.
+  CliResult r = RunCliIntoHead(dir_.File(""), {"ls", Db(), "--tsv", "--passphrase-file", PassFile()});
+  EXPECT_EQ(r.out, "Title\tLogin\tURL\n");
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(RecoverCopyLeft()) << ::testing::PrintToString(dir_.Names());
+  r = Run({"check", Db()});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("300 accounts checked, 0 faults"), std::string::npos) << r.out;
+
+  // Any other failed write is reported.
+  r = RunCliOutputTo(dir_.File(""), {"info", Db(), "--passphrase-file", PassFile()}, "/dev/full");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("lockwell: cannot write the output: No space left on device"), std::string::npos) << r.err;
+  EXPECT_FALSE(RecoverCopyLeft());
+}
+
+TEST_F(CliTest, ASignalAtThePassphrasePromptGivesUpAndPutsTheEchoBack) {
+  Create();
+  const struct {
+    const char* name;
+    int signal;
+    int code;
+  } cases[] = {
+      {"SIGINT", SIGINT, 130},
+      {"SIGTERM", SIGTERM, 143},
+      {"SIGHUP", SIGHUP, 129},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalResult r = RunOnTerminal({"ls", Db(), "--tsv"}, {{"Passphrase: ", "", c.signal}});
+    EXPECT_EQ(r.code, c.code) << r.screen;
+    EXPECT_NE(r.screen.find("lockwell: interrupted"), std::string::npos) << r.screen;
+    EXPECT_EQ(r.screen.find("Title"), std::string::npos) << r.screen;
+    ASSERT_TRUE(r.before.c_lflag & ECHO);
+    EXPECT_EQ(r.after.c_lflag, r.before.c_lflag);
+    EXPECT_FALSE(RecoverCopyLeft());
+  }
 }
 
 TEST_F(CliTest, EveryCommandHasHelpAndTheExitCodesAreDocumented) {
