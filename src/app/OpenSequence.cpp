@@ -64,6 +64,9 @@ OpenSequence::Outcome OpenSequence::Housekeeping(LockwellDatabase& database) {
 OpenSequence::Outcome OpenSequence::UpdatePassphrase(LockwellDatabase& database) {
   if (!database.passphraseChangedOnHandheld()) return Outcome::kDone;
   PleaseWait wait(ui_, kUpdatingPassphrase);
+  // The whole pass, the marker's clearing included, reaches the file as one
+  // change; a cancelled pass leaves the file as it was.
+  PalmDatabase::Transaction pass(database);
   ErrorList errors;
   uint32_t count = 0;
   if (!database.GetRecordCount(errors, false, count)) {
@@ -91,9 +94,12 @@ OpenSequence::Outcome OpenSequence::UpdatePassphrase(LockwellDatabase& database)
   // A cancelled pass keeps the marker, so the next open asks again for the
   // records still under the old passphrase.
   if (outcome == Outcome::kCancelled) return outcome;
-  if (conflicts) ui_.Notice(kConflictsResolvedCaption, kConflictsResolved);
   errors.Clear();
-  if (!database.clearPassphraseChangedFlag(errors)) ui_.ShowErrors(errors);
+  if (!database.clearPassphraseChangedFlag(errors) || !pass.Commit(errors)) {
+    ui_.ShowErrors(errors);
+    return Outcome::kFailed;
+  }
+  if (conflicts) ui_.Notice(kConflictsResolvedCaption, kConflictsResolved);
   return Outcome::kDone;
 }
 
