@@ -8,7 +8,9 @@
 // (EVP des-ede3-cbc, one call over one buffer) needs for the bytes the
 // operation has to decrypt or encrypt at the least, so that the figures can
 // be read against the cipher's own cost.  The peak resident memory of the
-// whole run is printed at the end.
+// whole run is printed at the end.  Every benchmark runs twice: with
+// durable/1 the flushes that order the writes on the disk are made, as in
+// the programs; durable/0 leaves them out, to show what they cost.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <stdlib.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "palmdb/PalmDatabaseRecord.h"
+#include "storage/Durability.h"
 #include "storage/ErrorList.h"
 #include "storage/SecureString.h"
 #include "support/VaultFixture.h"
@@ -157,6 +160,7 @@ void SetFloor(benchmark::State& state, size_t bytes) {
 // Open with the passphrase, then decrypt every account of "All" the way the
 // main window lists them.
 void BM_OpenAndListAll(benchmark::State& state) {
+  SetDurableWrites(state.range(0) != 0);
   Samples& samples = Samples::Get();
   std::string path = samples.Copy(samples.sorted, "list.lwdb");
   for (auto _ : state) {
@@ -175,9 +179,10 @@ void BM_OpenAndListAll(benchmark::State& state) {
   }
   SetFloor(state, samples.bodyBytes);
 }
-BENCHMARK(BM_OpenAndListAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAndListAll)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_InsertSortedOne(benchmark::State& state) {
+  SetDurableWrites(state.range(0) != 0);
   auto db = OpenCopy(Samples::Get().sorted);
   uint32_t serial = 0;
   for (auto _ : state) {
@@ -193,9 +198,10 @@ void BM_InsertSortedOne(benchmark::State& state) {
   // About log2(n) probes decrypted plus one body encrypted.
   SetFloor(state, Samples::Get().bodyBytes / kAccounts * 15);
 }
-BENCHMARK(BM_InsertSortedOne)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_InsertSortedOne)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_ResortAfterHotSync(benchmark::State& state) {
+  SetDurableWrites(state.range(0) != 0);
   for (auto _ : state) {
     state.PauseTiming();
     auto db = OpenCopy(Samples::Get().unsorted);
@@ -209,9 +215,10 @@ void BM_ResortAfterHotSync(benchmark::State& state) {
   // Every body decrypted once at the least.
   SetFloor(state, Samples::Get().bodyBytes);
 }
-BENCHMARK(BM_ResortAfterHotSync)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ResortAfterHotSync)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ChangePassphrase(benchmark::State& state) {
+  SetDurableWrites(state.range(0) != 0);
   for (auto _ : state) {
     state.PauseTiming();
     auto db = OpenCopy(Samples::Get().pcOwned);
@@ -225,13 +232,14 @@ void BM_ChangePassphrase(benchmark::State& state) {
   // Every body decrypted and encrypted once.
   SetFloor(state, 2 * Samples::Get().bodyBytes);
 }
-BENCHMARK(BM_ChangePassphrase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChangePassphrase)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The conflict pass of the open flow: every account of "All" read by
 // ReadNthInCategory; those that fail their digest are read again with the
 // old passphrase (the user gave it at the first conflict) and stored under
 // the current keys.
 void BM_ConflictPass(benchmark::State& state) {
+  SetDurableWrites(state.range(0) != 0);
   uint32_t resolved = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -262,11 +270,12 @@ void BM_ConflictPass(benchmark::State& state) {
   state.counters["resolved"] = resolved;
   SetFloor(state, Samples::Get().bodyBytes);
 }
-BENCHMARK(BM_ConflictPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConflictPass)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Close: preferences saved, then the record file compacted behind a ".bak"
 // copy.  No cipher work; the floor is 0.
 void BM_CloseWithCompaction(benchmark::State& state) {
+  SetDurableWrites(state.range(0) != 0);
   for (auto _ : state) {
     state.PauseTiming();
     auto db = OpenCopy(Samples::Get().sorted);
@@ -275,7 +284,7 @@ void BM_CloseWithCompaction(benchmark::State& state) {
   }
   state.counters["floor_ms"] = 0;
 }
-BENCHMARK(BM_CloseWithCompaction)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CloseWithCompaction)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace lockwell
