@@ -181,6 +181,8 @@ int RunEdit(Session& session) {
     texts.values[slot] = fields[f].value;
     slots[f] = slot;
   }
+  // The rewrite and the move to the account's sorted place are one change.
+  PalmDatabase::Transaction edit(*database);
   bool ok = true;
   if (args.Has("title")) ok = record.setTitle(errors, newTitle.view());
   if (ok && args.Has("note")) ok = record.setNote(errors, note.view());
@@ -188,7 +190,7 @@ int RunEdit(Session& session) {
     ok = record.setField(errors, slots[f], fields[f].label.view(), fields[f].value.view());
   }
   ok = ok && record.MarkModified(errors) && database->WriteRecord(errors, record) &&
-       database->repositionRecord(errors, record);
+       database->repositionRecord(errors, record) && edit.Commit(errors);
   return Done(session, errors, ok);
 }
 
