@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Settings.h"
+#include "app/ui/TerminationWatch.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/Prompter.h"
 
@@ -28,6 +29,7 @@ void LockwellApp::ApplyCommandLine(const QStringList& arguments, MainWindow& win
 int LockwellApp::Run(Prompter& prompter, const QStringList& arguments) {
   MainWindow window(prompter, openFlow_);
   ApplyCommandLine(arguments, window, prompter);
+  const TerminationWatch watch([&window] { window.QuitWhenUnwound(); });
   window.exec();
   return 0;
 }

@@ -5,6 +5,8 @@
 // case, which keeps the window from starting the open sequence; or one
 // database path, remembered as a PC database and as the last database so
 // the open dialog offers it first.  Two or more arguments are ignored.
+//
+// SIGTERM and SIGHUP close the database as Quit does, and end the program.
 #pragma once
 
 #include <QStringList>

@@ -109,6 +109,9 @@ class MainWindow : public QDialog {
   // empties the lists and the copy buffer, takes the program's password off
   // the clipboard and shows the "no database" or "locked" state.
   void CloseCurrentDatabase();
+  // What SIGTERM and SIGHUP do (see TerminationWatch): any dialog running
+  // over the window is cancelled, then the window quits as Quit does.
+  void QuitWhenUnwound();
 
   // --- The panes ---
   // Brings panes, buttons and menus in line with the state; with `refill`

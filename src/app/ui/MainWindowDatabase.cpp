@@ -2,9 +2,11 @@
 // opened database, closing it, locking and unlocking, and bringing the
 // controls in line with the state.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/ui/CommandIds.h"
@@ -114,6 +116,22 @@ void MainWindow::ToggleLock() {
 void MainWindow::Quit() {
   CloseCurrentDatabase();
   accept();
+}
+
+void MainWindow::QuitWhenUnwound() {
+  // A dialog of ours may be running over the window, holding an account or
+  // a question the code after it waits for: it is cancelled first, and the
+  // quit comes once the code after it has run and control is back here.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != this) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    QTimer::singleShot(0, this, [this] { QuitWhenUnwound(); });
+    return;
+  }
+  Quit();
 }
 
 }  // namespace lockwell

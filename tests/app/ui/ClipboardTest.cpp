@@ -1,16 +1,33 @@
 // Copy Password and the removal of the program's password from the
 // clipboard when the database goes away, however it goes.
 #include <QClipboard>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <functional>
 
 #include "WindowFixture.h"
 #include "app/ui/CommandIds.h"
+#include "app/ui/TerminationWatch.h"
 
 namespace lockwell::testing {
 namespace {
 
 using namespace command;
+
+// Runs the event loop until the window has let its database go (bounded).
+void WaitForClose(MainWindow& window) {
+  for (int i = 0; i < 200 && window.Database() != nullptr; ++i) QTest::qWait(5);
+}
+
+// SIGTERM or SIGHUP reaching the program while the window runs.
+void EndBySignal(MainWindow& window, int signal) {
+  const TerminationWatch watch([&window] { window.QuitWhenUnwound(); });
+  std::raise(signal);
+  WaitForClose(window);
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+}
 
 class ClipboardTest : public WindowTest {
  protected:
@@ -37,6 +54,8 @@ const struct Ending {
     {"Quit", [](MainWindow& w) { w.Action(kQuit)->trigger(); }},
     {"Escape", [](MainWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
     {"title bar", [](MainWindow& w) { w.close(); }},
+    {"SIGTERM", [](MainWindow& w) { EndBySignal(w, SIGTERM); }},
+    {"SIGHUP", [](MainWindow& w) { EndBySignal(w, SIGHUP); }},
 };
 
 TEST_F(ClipboardTest, TheCopiedPasswordLeavesTheClipboardWithTheDatabase) {
@@ -56,6 +75,20 @@ TEST_F(ClipboardTest, ATextAnotherProgramPutThereMeanwhileStays) {
     ending.end(window);
     EXPECT_EQ(Clipboard()->text(), "someone else's");
   }
+}
+
+TEST_F(ClipboardTest, ASignalDuringADialogCancelsItThenQuitsAsQuitDoes) {
+  MainWindow& window = CopyGammaPassword();
+  const TerminationWatch watch([&window] { window.QuitWhenUnwound(); });
+  QDialog dialog(&window);
+  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  // The database is still there for the code that ran the dialog.
+  EXPECT_NE(window.Database(), nullptr);
+  WaitForClose(window);
+  EXPECT_EQ(window.Database(), nullptr);
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  EXPECT_TRUE(Clipboard()->text().isEmpty());
 }
 
 TEST_F(ClipboardTest, AnAccountWithoutAPwdFieldIsRefusedWithANotice) {
