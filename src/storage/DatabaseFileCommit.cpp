@@ -14,6 +14,7 @@
 #include "storage/DatabaseFile.h"
 #include "storage/DatabaseFileImage.h"
 #include "storage/FileOps.h"
+#include "storage/TemporaryFile.h"
 
 namespace lockwell {
 
@@ -25,26 +26,6 @@ namespace {
 // compaction before it is compacted on the spot.
 constexpr uint64_t kGrowthSlack = 8ull * 1024 * 1024;
 constexpr int kNameAttempts = 16;
-constexpr char kTemporarySuffix[] = ".new";
-
-// Creates a new file `base`.<random>.new that did not exist before.
-bool CreateTemporary(const std::string& base, LockedFile& file, std::string& name) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    name = base + "." + std::to_string(RandomNumber()) + kTemporarySuffix;
-    if (file.Open(name, LockedFile::Mode::kCreateExclusive)) return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
-}
-
-// `name` is `base`.<digits>.new: a temporary a dead run left behind.
-bool IsTemporaryOf(const std::string& name, const std::string& base) {
-  const size_t suffix = sizeof kTemporarySuffix - 1;
-  if (name.size() <= base.size() + 1 + suffix || name.compare(0, base.size(), base) != 0) return false;
-  if (name[base.size()] != '.' || name.compare(name.size() - suffix, suffix, kTemporarySuffix) != 0) return false;
-  const std::string digits = name.substr(base.size() + 1, name.size() - base.size() - 1 - suffix);
-  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 }  // namespace
 

@@ -192,7 +192,9 @@ class DatabaseFileChangeTest : public DatabaseFileFaultTest {
     {
       auto db = Open(errors);
       EXPECT_TRUE(db->WriteHeader(errors, "hdr"));
-      if (!change.growsIndex) EXPECT_TRUE(db->DeleteRecord(errors, 3));
+      if (!change.growsIndex) {
+        EXPECT_TRUE(db->DeleteRecord(errors, 3));
+      }
       EXPECT_TRUE(db->Close(errors)) << errors.Summary();
     }
     std::filesystem::remove(path_ + ".bak");

@@ -1,0 +1,179 @@
+// Finding the copies that can stand in for a database, and putting one in
+// its place: the file it replaces is kept, a link to the database stays a
+// link, a file someone else holds is left alone, and a crash at any moment
+// leaves the database either as it was or restored.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "storage/Companions.h"
+#include "storage/IoFaults.h"
+#include "storage/LockedFile.h"
+#include "DatabaseFileFixture.h"
+
+namespace lockwell {
+namespace {
+
+using namespace lockwell::testing;
+
+class CompanionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDatabase(path_, {"one", "two"});
+    MakeDatabase(recover_, {"one", "two", "three"});
+    MakeDatabase(path_ + ".bak", {"one"});
+    good_ = ReadBytes(recover_);
+    // The database itself is damaged: a compaction died with its magic zeroed.
+    CorruptWord(path_, 0, 0);
+    damaged_ = ReadBytes(path_);
+  }
+  Companion RecoverCopy() const { return {Companion::Kind::kRecoverCopy, recover_}; }
+  // The names of the files in the folder that end in `suffix`.
+  std::vector<std::string> Ending(const std::string& suffix) const {
+    std::vector<std::string> found;
+    for (const std::string& name : dir_.Names())
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        found.push_back(name);
+    return found;
+  }
+
+  TempDir dir_;
+  std::string path_ = dir_.File("db.lwdb");
+  std::string recover_ = dir_.File("db.lwdb.1700000000.42.recover");
+  std::string good_;
+  std::string damaged_;
+};
+
+TEST_F(CompanionsTest, FindsTheBakAndTheRecoverCopiesNewestFirstAndNothingElse) {
+  // Names that only look alike, another database's copies, a temporary and
+  // a link are not companions of db.lwdb.
+  for (const char* name : {"db.lwdb.1.recover", "db.lwdb.x.2.recover", "db.lwdb.1.2.recover.old",
+                           "other.lwdb.bak", "db.lwdbx.1.2.recover", "db.lwdb.12.new"})
+    WriteBytes(dir_.File(name), "x");
+  ASSERT_EQ(symlink(recover_.c_str(), dir_.File("db.lwdb.3.4.recover").c_str()), 0);
+  std::filesystem::last_write_time(path_ + ".bak", std::filesystem::file_time_type::clock::now() -
+                                                       std::chrono::hours(2));
+  const std::vector<Companion> found = FindCompanions(path_);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].path, recover_);
+  EXPECT_EQ(found[0].kind, Companion::Kind::kRecoverCopy);
+  EXPECT_EQ(found[1].path, path_ + ".bak");
+  EXPECT_EQ(found[1].kind, Companion::Kind::kBackup);
+  EXPECT_GT(found[0].modified, found[1].modified);
+  // Reached through a link to the database, the companions of the real file.
+  const std::string link = dir_.File("elsewhere.lwdb");
+  ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+  EXPECT_EQ(FindCompanions(link).size(), 2u);
+}
+
+TEST_F(CompanionsTest, RestoreKeepsTheDamagedFileAndMovesTheRecoverCopyInPlace) {
+  ::chmod(path_.c_str(), 0640);
+  ErrorList errors;
+  std::string keptAs;
+  ASSERT_TRUE(RestoreCompanion(errors, path_, RecoverCopy(), keptAs)) << errors.Summary();
+  EXPECT_TRUE(SameBytes(ReadBytes(path_), good_));
+  ASSERT_FALSE(keptAs.empty());
+  EXPECT_TRUE(SameBytes(ReadBytes(keptAs), damaged_));
+  EXPECT_EQ(Ending(".damaged").size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(recover_)) << "the recover copy is the database now";
+  EXPECT_TRUE(std::filesystem::exists(path_ + ".bak"));
+  EXPECT_TRUE(Ending(".new").empty());
+  struct stat info {};
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(CompanionsTest, RestoringTheBakKeepsItAndALinkedDatabaseStaysALink) {
+  const std::string link = dir_.File("link.lwdb");
+  ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+  const std::string bak = ReadBytes(path_ + ".bak");
+  ErrorList errors;
+  std::string keptAs;
+  ASSERT_TRUE(RestoreCompanion(errors, link, {Companion::Kind::kBackup, path_ + ".bak"}, keptAs))
+      << errors.Summary();
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_TRUE(SameBytes(ReadBytes(path_), bak));
+  EXPECT_TRUE(SameBytes(ReadBytes(path_ + ".bak"), bak));
+  EXPECT_TRUE(SameBytes(ReadBytes(keptAs), damaged_));
+  EXPECT_EQ(std::filesystem::path(keptAs).parent_path(), std::filesystem::path(path_).parent_path());
+}
+
+TEST_F(CompanionsTest, AMissingDatabaseIsRestoredWithNothingToKeep) {
+  std::filesystem::remove(path_);
+  ErrorList errors;
+  std::string keptAs = "stale";
+  ASSERT_TRUE(RestoreCompanion(errors, path_, RecoverCopy(), keptAs)) << errors.Summary();
+  EXPECT_TRUE(keptAs.empty());
+  EXPECT_TRUE(SameBytes(ReadBytes(path_), good_));
+}
+
+TEST_F(CompanionsTest, NothingChangesWhenTheRestoreCannotBeDone) {
+  WriteBytes(dir_.File("db.lwdb.5.6.recover"), "not a database at all");
+  const struct Case {
+    const char* name;
+    Companion companion;
+    bool holdDatabase;
+    uint32_t code;
+  } cases[] = {
+      {"database held by another opener", RecoverCopy(), true, DatabaseFile::kErrInUse},
+      {"copy is not a database", {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.5.6.recover")}, false,
+       DatabaseFile::kErrBadMagic},
+      {"copy is gone", {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.7.8.recover")}, false,
+       DatabaseFile::kErrNoSuchFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> names = dir_.Names();
+    LockedFile holder;
+    if (c.holdDatabase) {
+      ASSERT_TRUE(holder.Open(path_, LockedFile::Mode::kReadOnly));
+    }
+    ErrorList errors;
+    std::string keptAs;
+    EXPECT_FALSE(RestoreCompanion(errors, path_, c.companion, keptAs));
+    EXPECT_TRUE(errors.Contains(DatabaseFile::ModuleId(), c.code)) << errors.Summary();
+    EXPECT_TRUE(SameBytes(ReadBytes(path_), damaged_));
+    EXPECT_EQ(dir_.Names(), names);
+  }
+}
+
+TEST_F(CompanionsTest, ACrashAnywhereInARestoreLeavesTheDatabaseAsItWasOrRestored) {
+  const std::string start = ReadBytes(recover_);
+  int crashes = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("crash before changing call " + std::to_string(n));
+    for (const std::string& name : dir_.Names())
+      if (name != "db.lwdb.bak") std::filesystem::remove(dir_.File(name));
+    WriteBytes(path_, damaged_);
+    WriteBytes(recover_, start);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ScopedCrashPoint crash(n);
+      ErrorList errors;
+      std::string keptAs;
+      _exit(RestoreCompanion(errors, path_, RecoverCopy(), keptAs) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string now = ReadBytes(path_);
+    if (WEXITSTATUS(status) != ScopedCrashPoint::kCrashExitStatus) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_TRUE(SameBytes(now, good_));
+      break;
+    }
+    ++crashes;
+    EXPECT_TRUE(now == damaged_ || now == good_);
+    // Whatever happened, the good bytes are still somewhere.
+    EXPECT_TRUE(now == good_ || ReadBytes(recover_) == good_);
+  }
+  EXPECT_GT(crashes, 2);
+}
+
+}  // namespace
+}  // namespace lockwell
