@@ -20,5 +20,6 @@ int RunPasswd(Session& session);
 int RunExport(Session& session);
 int RunImport(Session& session);
 int RunCheck(Session& session);
+int RunRecover(Session& session);
 
 }  // namespace lockwell

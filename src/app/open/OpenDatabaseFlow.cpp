@@ -3,6 +3,7 @@
 #include "app/OpenSequence.h"
 #include "app/Settings.h"
 #include "app/open/QtOpenSequenceUi.h"
+#include "app/open/RecoveryOffer.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/Prompter.h"
@@ -19,6 +20,31 @@ OpenedDatabase::~OpenedDatabase() = default;
 
 OpenDatabaseFlow::OpenDatabaseFlow(Prompter& prompter, HotSyncBinding& binding, OpenDatabaseHost& host)
     : prompter_(prompter), binding_(binding), host_(host) {}
+
+std::unique_ptr<LockwellDatabase> OpenDatabaseFlow::AttemptWithRecovery(OpenSequence& sequence, OpenSequenceUi& ui,
+                                                                        ErrorList& errors, const std::string& path,
+                                                                        const SecureString& passphrase) {
+  if (path.empty()) return sequence.Attempt(errors, path, passphrase.view());
+  RecoveryOffer offer(prompter_, host_.DialogOwner(), ui);
+  // Looked for before the open, which makes a recover copy of its own.
+  const std::vector<RecoveryCandidate> leftOver = RecoveryOffer::LeftOver(path, passphrase);
+  std::unique_ptr<LockwellDatabase> database = sequence.Attempt(errors, path, passphrase.view());
+  if (!database) {
+    if (!IsDamagedFileFailure(errors) || !offer.OfferForDamaged(path, passphrase)) return nullptr;
+    errors.Clear();
+    return sequence.Attempt(errors, path, passphrase.view());
+  }
+  const RecoveryCandidate* chosen = offer.AskAboutLeftOver(leftOver);
+  if (chosen == nullptr) return database;
+  // The database is closed normally before its file is replaced, then
+  // opened again: restored, or as it was when the restore failed.
+  ErrorList closing;
+  if (!database->Finish(closing)) ui.ShowErrors(closing);
+  database.reset();
+  offer.Restore(path, *chosen);
+  errors.Clear();
+  return sequence.Attempt(errors, path, passphrase.view());
+}
 
 std::optional<OpenedDatabase> OpenDatabaseFlow::Run() {
   QtOpenSequenceUi ui(prompter_, host_.DialogOwner());
@@ -43,7 +69,7 @@ std::optional<OpenedDatabase> OpenDatabaseFlow::Run() {
       opened.title = QString::fromLatin1(kTitlePrefix) + Cp1252::ToQString(opened.entryText);
       host_.SetTitle(opened.title);
     }
-    opened.database = sequence.Attempt(errors, opened.path, passphrase.view());
+    opened.database = AttemptWithRecovery(sequence, ui, errors, opened.path, passphrase);
     passphrase.wipe();
     if (opened.database) break;
     // A remembered file that is gone is forgotten; a "Palm User: " entry is

@@ -19,6 +19,8 @@
 //      hand-over (locked off, view state from getDetailsShown, panes
 //      refreshed).
 //
+// A damaged database is offered the copies beside it (RecoveryOffer.h).
+//
 // Every modal question goes through the Prompter; dialogs, the Please Wait
 // window and message boxes are owned by the host's widget.  The flow never
 // deletes a database it handed over and keeps none between runs.
@@ -34,9 +36,13 @@ class QWidget;
 
 namespace lockwell {
 
+class ErrorList;
 class HotSyncBinding;
 class LockwellDatabase;
+class OpenSequence;
+class OpenSequenceUi;
 class Prompter;
+class SecureString;
 
 // What the flow needs from the window that runs it.
 class OpenDatabaseHost {
@@ -72,6 +78,14 @@ class OpenDatabaseFlow {
   std::optional<OpenedDatabase> Run();
 
  private:
+  // One attempt at `path`.  A database refused as damaged is offered the
+  // copies beside it that open with the passphrase; a recover copy an
+  // earlier run left beside a database that opens is reported, and put in
+  // place only when the user chooses it.
+  std::unique_ptr<LockwellDatabase> AttemptWithRecovery(OpenSequence& sequence, OpenSequenceUi& ui,
+                                                        ErrorList& errors, const std::string& path,
+                                                        const SecureString& passphrase);
+
   Prompter& prompter_;
   HotSyncBinding& binding_;
   OpenDatabaseHost& host_;

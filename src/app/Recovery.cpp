@@ -1,0 +1,71 @@
+#include "app/Recovery.h"
+
+#include <ctime>
+
+#include "palmdb/PalmDatabase.h"
+#include "palmdb/PalmDatabaseRecord.h"
+#include "palmdb/RecordPrefix.h"
+#include "storage/DatabaseFile.h"
+#include "vault/LockwellDatabase.h"
+
+namespace lockwell {
+namespace {
+
+// Opens the copy read-only and counts the accounts a user would see; false
+// when it does not open with the passphrase or a record cannot be read.
+bool CountAccounts(const std::string& path, const SecureString& passphrase, uint32_t& accounts) {
+  ErrorList errors;
+  LockwellDatabase database(errors, path, passphrase, LockwellDatabase::OpenMode::kReadOnly);
+  if (!database.IsOpen() || errors.HasErrors()) return false;
+  uint32_t count = 0;
+  if (!database.GetRecordCount(errors, true, count)) return false;
+  accounts = 0;
+  for (uint32_t position = 0; position < count; ++position) {
+    RecordPrefix prefix;
+    if (!database.ReadPrefixAt(errors, position, prefix)) return false;
+    if (prefix.status != PalmDatabaseRecord::STATUS_DELETED) ++accounts;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsDamagedFileFailure(const ErrorList& errors) {
+  const int32_t file = DatabaseFile::ModuleId();
+  const int32_t palm = PalmDatabase::ModuleId();
+  // A read that comes up short at open is a file cut short.
+  return errors.Contains(file, DatabaseFile::kErrCorrupt) || errors.Contains(file, DatabaseFile::kErrRead) ||
+         errors.Contains(file, DatabaseFile::kErrBadMagic) || errors.Contains(file, DatabaseFile::kErrHeaderSize) ||
+         errors.Contains(palm, PalmDatabase::kErrHeaderSize) ||
+         errors.Contains(palm, PalmDatabase::kErrHeaderTooSmall) ||
+         errors.Contains(palm, PalmDatabase::kErrCorruptRecord);
+}
+
+std::vector<RecoveryCandidate> FindRecoveryCandidates(const std::string& path, const SecureString& passphrase,
+                                                      bool recoverCopiesOnly) {
+  std::vector<RecoveryCandidate> candidates;
+  for (Companion& companion : FindCompanions(path)) {
+    if (recoverCopiesOnly && companion.kind != Companion::Kind::kRecoverCopy) continue;
+    RecoveryCandidate candidate{std::move(companion)};
+    if (CountAccounts(candidate.companion.path, passphrase, candidate.accounts))
+      candidates.push_back(std::move(candidate));
+  }
+  return candidates;
+}
+
+std::string DescribeCandidate(const RecoveryCandidate& candidate) {
+  const std::time_t when = static_cast<std::time_t>(candidate.companion.modified);
+  std::tm local{};
+  char date[32] = "an unknown date";
+  if (localtime_r(&when, &local) != nullptr) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local);
+  const char* kind = candidate.companion.kind == Companion::Kind::kBackup ? "the backup copy" : "the recover copy";
+  return std::string(kind) + " of " + date + ", " + std::to_string(candidate.accounts) +
+         (candidate.accounts == 1 ? " account" : " accounts");
+}
+
+bool RestoreCandidate(ErrorList& errors, const std::string& path, const RecoveryCandidate& candidate,
+                      std::string& keptAs) {
+  return RestoreCompanion(errors, path, candidate.companion, keptAs);
+}
+
+}  // namespace lockwell

@@ -1,0 +1,54 @@
+// The window's side of recovery: offering the copies that can replace a
+// damaged database, and telling the user about a recover copy that a run
+// which did not end normally left beside a database that opens fine.
+//
+// Every question is a Yes/No message box with No as the safe answer: no copy
+// is ever put in place unless the user chooses it, and the file it replaces
+// is kept under a new name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/Recovery.h"
+
+class QWidget;
+
+namespace lockwell {
+
+class OpenSequenceUi;
+class Prompter;
+
+class RecoveryOffer {
+ public:
+  static constexpr const char* kRestoreCaption = "Restore Database";
+  static constexpr const char* kRestoredCaption = "Database Restored";
+  static constexpr const char* kLeftOverCaption = "Recover Copy Found";
+
+  RecoveryOffer(Prompter& prompter, QWidget* owner, OpenSequenceUi& ui);
+
+  // The database at `path` was refused as damaged: offers the copies beside
+  // it that open with `passphrase`, newest first.  True when one was put in
+  // place (and the user told so); false when there was none, the user
+  // declined them all, or the restore failed (its errors shown).
+  bool OfferForDamaged(const std::string& path, const SecureString& passphrase);
+
+  // The recover copies that earlier runs left beside `path`, found before
+  // the database is opened (the open makes a recover copy of its own).
+  static std::vector<RecoveryCandidate> LeftOver(const std::string& path, const SecureString& passphrase);
+  // Reports each of `leftOver` and asks whether to put it in place of the
+  // database just opened.  The chosen one, if any, comes back.
+  const RecoveryCandidate* AskAboutLeftOver(const std::vector<RecoveryCandidate>& leftOver);
+  // Puts `candidate` in place of the (closed) database and tells the user;
+  // false with the errors shown.
+  bool Restore(const std::string& path, const RecoveryCandidate& candidate);
+
+ private:
+  bool Ask(const char* caption, const std::string& text);
+
+  Prompter& prompter_;
+  QWidget* owner_;
+  OpenSequenceUi& ui_;
+};
+
+}  // namespace lockwell
