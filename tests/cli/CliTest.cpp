@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -376,12 +378,55 @@ TEST_F(CliTest, ASignalAtThePassphrasePromptGivesUpAndPutsTheEchoBack) {
 
 TEST_F(CliTest, EveryCommandHasHelpAndTheExitCodesAreDocumented) {
   for (const char* command : {"create", "info", "ls", "show", "find", "add", "edit", "rm", "mv", "category",
-                              "passwd", "export", "import", "check"}) {
+                              "passwd", "export", "import", "check", "recover"}) {
     const CliResult r = RunRaw({command, "--help"});
     EXPECT_EQ(r.code, 0) << command;
     EXPECT_EQ(r.out.rfind(std::string("usage: lockwell ") + command, 0), 0u) << r.out;
     EXPECT_NE(r.out.find("3  wrong passphrase"), std::string::npos) << command;
   }
+}
+
+TEST_F(CliTest, RecoverListsTheCopiesThatOpenAndPutsTheChosenOneInPlace) {
+  Create();
+  Add("Bank");
+  Add("Mail");
+  // A run that died left the copy it took when it opened the database.
+  const std::string recover = Db() + ".1700000000.3.recover";
+  WriteWhole(recover, ReadWhole(Db()));
+  std::filesystem::last_write_time(recover, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  Add("Shop");  // its close leaves a .bak with all three
+  // Then a compaction died with the magic number zeroed.
+  std::string damaged = ReadWhole(Db());
+  damaged.replace(0, 8, std::string(8, '\0'));
+  WriteWhole(Db(), damaged);
+  ASSERT_EQ(Run({"ls", Db()}).code, 6);
+
+  CliResult r = Run({"recover", Db()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("is damaged: Invalid magic number in database"), std::string::npos) << r.out;
+  const size_t bak = r.out.find("1  the backup copy of ");
+  const size_t copy = r.out.find("2  the recover copy of ");
+  ASSERT_NE(bak, std::string::npos) << r.out;
+  ASSERT_NE(copy, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 accounts", bak), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 accounts", copy), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(recover), std::string::npos) << r.out;
+  EXPECT_EQ(ReadWhole(Db()), damaged) << "listing changes nothing";
+  EXPECT_EQ(RunRaw({"recover", Db(), "--passphrase-file", dir_.File("wrong")}).out.find("1  the"), std::string::npos)
+      << "no copy opens with another passphrase";
+
+  for (const char* bad : {"3", "0", "x"}) EXPECT_EQ(Run({"recover", Db(), "--restore", bad}).code, 2) << bad;
+  r = Run({"recover", Db(), "--restore", "2"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Run({"ls", Db(), "--tsv"}).out.find("Shop"), std::string::npos);
+  EXPECT_NE(Run({"ls", Db(), "--tsv"}).out.find("Mail"), std::string::npos);
+  std::string kept;
+  for (const std::string& name : dir_.Names())
+    if (name.ends_with(".damaged")) kept = dir_.File(name);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_NE(r.out.find("kept as " + kept), std::string::npos) << r.out;
+  EXPECT_EQ(ReadWhole(kept), damaged);
+  EXPECT_FALSE(RecoverCopyLeft()) << "the recover copy is the database now";
 }
 
 TEST_F(CliTest, PassphraseFromADescriptorAndCreateRefusesToOverwrite) {

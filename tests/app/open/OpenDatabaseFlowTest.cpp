@@ -13,11 +13,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <filesystem>
+#include <fstream>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/OpenSequence.h"
 #include "app/Settings.h"
+#include "app/open/RecoveryOffer.h"
 #include "cli/HandheldStyle.h"
 #include "hotsync/ui/DialogScripts.h"
 #include "hotsync/ui/PleaseWaitWindow.h"
@@ -364,6 +367,104 @@ TEST_F(OpenDatabaseFlowTest, ANewDatabaseFromCreateNewOpensAtOnce) {
   EXPECT_EQ(opened->path, folder_ / "documents/My Lockwell/lockwell.lwdb");
   EXPECT_TRUE(Titles(*opened->database).empty());
   ExpectNoProblems();
+}
+
+// A PC database "pw" with `titles`, remembered as an entry; its path.
+std::string MakeRememberedDatabase(const TestFolder& folder, const char* name, const std::vector<std::string>& titles) {
+  const std::string path = folder / name;
+  std::vector<HandheldAccount> accounts;
+  for (const std::string& title : titles) accounts.push_back(Current(title));
+  BuildHandheldDatabase(path, "pw", accounts);
+  AddDatabaseEntry(MakePcDatabaseEntry(path));
+  return path;
+}
+
+std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().string();
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      found.push_back(name);
+  }
+  return found;
+}
+
+TEST_F(OpenDatabaseFlowTest, ADamagedDatabaseIsOfferedTheCopyThatOpensAndRestoredOnlyOnYes) {
+  palm_.Absent();
+  for (const Prompter::Answer answer : {Prompter::Answer::No, Prompter::Answer::Yes}) {
+    SCOPED_TRACE(answer == Prompter::Answer::Yes ? "Yes" : "No");
+    const std::string path = MakeRememberedDatabase(folder_, "damaged.lwdb", {"Bank", "Mail"});
+    const std::string recover = path + ".1700000000.7.recover";
+    std::filesystem::copy_file(path, recover, std::filesystem::copy_options::overwrite_existing);
+    // A .bak under another passphrase is no candidate: it is not offered.
+    BuildHandheldDatabase(path + ".bak", "other", {Current("Old")});
+    // A compaction died with the magic number zeroed.
+    {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      file.write("\0\0\0\0\0\0\0\0", 8);
+    }
+    const std::string entry = MakePcDatabaseEntry(path);
+    prompter_ = ScriptedPrompter();
+    shown_ = ShownErrors();
+    prompter_.QueueDialog(ChooseEntry(QString::fromStdString(entry), "pw"));
+    prompter_.QueueAnswer(answer);
+    if (answer == Prompter::Answer::Yes) {
+      prompter_.QueueAnswer(Prompter::Answer::Ok);  // Database Restored
+      auto opened = Run();
+      ASSERT_TRUE(opened.has_value());
+      EXPECT_EQ(Titles(*opened->database), (std::vector<std::string>{"Bank", "Mail"}));
+      EXPECT_EQ(Messages(), QStringList({RecoveryOffer::kRestoreCaption, RecoveryOffer::kRestoredCaption}));
+      EXPECT_TRUE(prompter_.Requests()[1].text.contains(QString::fromStdString(recover)));
+      EXPECT_TRUE(prompter_.Requests()[1].text.contains("2 accounts"));
+      EXPECT_EQ(FilesEndingIn(folder_ / "", ".damaged").size(), 1u) << "the damaged file is kept";
+      EXPECT_FALSE(std::filesystem::exists(recover));
+    } else {
+      prompter_.QueueDialog(ReadErrorDialog(shown_));
+      prompter_.QueueDialogCancel();
+      EXPECT_FALSE(Run().has_value());
+      ASSERT_EQ(shown_.summaries.size(), 1);
+      EXPECT_TRUE(shown_.summaries[0].startsWith("Invalid magic number in database"));
+      EXPECT_TRUE(std::filesystem::exists(recover)) << "nothing changes on No";
+      EXPECT_TRUE(FilesEndingIn(folder_ / "", ".damaged").empty());
+    }
+    ExpectNoProblems();
+    for (const std::string& name : FilesEndingIn(folder_ / "", ".damaged")) std::filesystem::remove(name);
+    std::filesystem::remove(path + ".bak");
+  }
+}
+
+TEST_F(OpenDatabaseFlowTest, ARecoverCopyAnEarlierRunLeftIsReportedAndPutInPlaceOnlyWhenChosen) {
+  palm_.Absent();
+  for (const Prompter::Answer answer : {Prompter::Answer::No, Prompter::Answer::Yes}) {
+    SCOPED_TRACE(answer == Prompter::Answer::Yes ? "Yes" : "No");
+    // The run that crashed had opened the database with only "Bank" in it.
+    const std::string path = MakeRememberedDatabase(folder_, "left.lwdb", {"Bank"});
+    const std::string recover = path + ".1700000000.9.recover";
+    std::filesystem::copy_file(path, recover, std::filesystem::copy_options::overwrite_existing);
+    MakeRememberedDatabase(folder_, "left.lwdb", {"Bank", "Mail"});
+    prompter_ = ScriptedPrompter();
+    prompter_.QueueDialog(ChooseEntry(QString::fromStdString(MakePcDatabaseEntry(path)), "pw"));
+    prompter_.QueueAnswer(answer);
+    if (answer == Prompter::Answer::Yes) prompter_.QueueAnswer(Prompter::Answer::Ok);  // Database Restored
+    auto opened = Run();
+    ASSERT_TRUE(opened.has_value());
+    ASSERT_FALSE(prompter_.Requests().size() < 2);
+    EXPECT_EQ(prompter_.Requests()[1].caption, RecoveryOffer::kLeftOverCaption);
+    EXPECT_TRUE(prompter_.Requests()[1].text.contains("1 account")) << prompter_.Requests()[1].text.toStdString();
+    if (answer == Prompter::Answer::Yes) {
+      EXPECT_EQ(Titles(*opened->database), (std::vector<std::string>{"Bank"}));
+      EXPECT_FALSE(std::filesystem::exists(recover));
+      EXPECT_EQ(FilesEndingIn(folder_ / "", ".damaged").size(), 1u) << "the newer file is kept";
+    } else {
+      EXPECT_EQ(Titles(*opened->database), (std::vector<std::string>{"Bank", "Mail"}));
+      EXPECT_TRUE(std::filesystem::exists(recover)) << "never removed unless chosen";
+      EXPECT_TRUE(FilesEndingIn(folder_ / "", ".damaged").empty());
+    }
+    ExpectNoProblems();
+    opened.reset();
+    for (const std::string& name : FilesEndingIn(folder_ / "", ".damaged")) std::filesystem::remove(name);
+    std::filesystem::remove(recover);
+  }
 }
 
 }  // namespace
