@@ -1,6 +1,8 @@
 // End-to-end tests of `lockwell`: each runs the built program on a database
 // in a scratch folder and looks at its exit status, output and the file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -427,6 +429,34 @@ TEST_F(CliTest, RecoverListsTheCopiesThatOpenAndPutsTheChosenOneInPlace) {
   EXPECT_NE(r.out.find("kept as " + kept), std::string::npos) << r.out;
   EXPECT_EQ(ReadWhole(kept), damaged);
   EXPECT_FALSE(RecoverCopyLeft()) << "the recover copy is the database now";
+}
+
+TEST_F(CliTest, CtrlCDuringAnImportKeepsNoRowAndClosesNormally) {
+  Create();
+  Add("Bank");
+  const std::string listed = Run({"ls", Db(), "--tsv"}).out;
+  std::string csv =
+      "Category,Title,Label 1,Value 1,Label 2,Value 2,Label 3,Value 3,Label 4,Value 4,Label 5,Value 5,Note\n";
+  for (int i = 0; i < 3000; ++i) csv += "Unfiled,row " + std::to_string(i) + ",Login:,x,,,,,,,,,\n";
+  WriteWhole(dir_.File("big.csv"), csv);
+  WriteWhole(dir_.File(".stdin"), "");
+  const int out = open(dir_.File(".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t pid = StartCli({"import", Db(), dir_.File("big.csv"), "--passphrase-file", PassFile()},
+                             dir_.File(".stdin"), out, dir_.File(".stderr"));
+  close(out);
+  usleep(60 * 1000);  // the import of 3,000 rows takes far longer than this
+  kill(pid, SIGINT);
+  const int code = WaitForCli(pid);
+  const std::string err = ReadWhole(dir_.File(".stderr"));
+  if (code == 0) {
+    // Finished before the signal came (a very fast machine): all or none.
+    EXPECT_EQ(Run({"ls", Db(), "--tsv"}).out.size(), listed.size() + 3000 * std::string("row 0000\tx\n").size());
+  } else {
+    EXPECT_EQ(code, 130) << err;
+    EXPECT_NE(err.find("nothing was imported"), std::string::npos) << err;
+    EXPECT_EQ(Run({"ls", Db(), "--tsv"}).out, listed);
+  }
+  EXPECT_FALSE(RecoverCopyLeft()) << "the database was closed normally";
 }
 
 TEST_F(CliTest, PassphraseFromADescriptorAndCreateRefusesToOverwrite) {

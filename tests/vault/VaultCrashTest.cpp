@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "storage/IoFaults.h"
 #include "support/TempDir.h"
 #include "support/VaultFixture.h"
+#include "support/VaultState.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
 
@@ -29,48 +29,6 @@ namespace {
 
 constexpr char kPassphrase[] = "old secret";
 constexpr char kNewPassphrase[] = "new secret";
-
-// What a user sees of a database: every account in stored order, with its
-// category, the category names and the preferences blob.
-struct VaultState {
-  std::string passphrase;  // the one that opens it
-  std::vector<std::string> accounts;
-  std::vector<std::string> categories;
-  std::string preferences;
-  bool operator==(const VaultState&) const = default;
-};
-
-std::optional<VaultState> ReadState(const std::string& path, const char* passphrase) {
-  ErrorList errors;
-  LockwellDatabase db(errors, path, SecureString(passphrase), LockwellDatabase::OpenMode::kReadOnly);
-  if (!db.IsOpen()) return std::nullopt;
-  VaultState state;
-  state.passphrase = passphrase;
-  uint32_t count = 0;
-  db.GetRecordCount(errors, true, count);
-  for (uint32_t p = 0; p < count; ++p) {
-    RecordPrefix prefix;
-    if (!db.ReadPrefixAt(errors, p, prefix)) return std::nullopt;
-    // A deleted account is gone for the user whether its record is still
-    // marked for the next HotSync or already purged at close.
-    if (prefix.status == PalmDatabaseRecord::STATUS_DELETED) continue;
-    LockwellRecord record(&db);
-    if (!db.ReadRecordAt(errors, p, record)) return std::nullopt;
-    uint32_t category = 0;
-    record.GetCategory(errors, category);
-    std::string text = std::to_string(category) + "|" + std::string(record.fields().title().view());
-    for (int i = 0; i < 5; ++i) {
-      SecureString label, value;
-      record.fields().getField(errors, i, label, value);
-      text += "|" + std::string(label.view()) + std::string(value.view());
-    }
-    state.accounts.push_back(text);
-  }
-  std::vector<uint32_t> numbers;
-  db.ListCategories(errors, state.categories, numbers);
-  db.ReadReservedRecord(errors, state.preferences);
-  return state;
-}
 
 struct Operation {
   const char* name;
