@@ -130,6 +130,7 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, bool ho
   passphrase.wipe();
   if (!database) {
     code = Fail(errors);
+    if (code == kExitCorrupt) PrintLine("'lockwell recover " + path + "' lists the copies that may replace it");
     return nullptr;
   }
   if (errors.IsWarning()) ShowErrors(errors);

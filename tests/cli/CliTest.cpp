@@ -401,9 +401,11 @@ TEST_F(CliTest, RecoverListsTheCopiesThatOpenAndPutsTheChosenOneInPlace) {
   std::string damaged = ReadWhole(Db());
   damaged.replace(0, 8, std::string(8, '\0'));
   WriteWhole(Db(), damaged);
-  ASSERT_EQ(Run({"ls", Db()}).code, 6);
+  CliResult r = Run({"ls", Db()});
+  ASSERT_EQ(r.code, 6);
+  EXPECT_NE(r.err.find("'lockwell recover " + Db() + "' lists the copies"), std::string::npos) << r.err;
 
-  CliResult r = Run({"recover", Db()});
+  r = Run({"recover", Db()});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("is damaged: Invalid magic number in database"), std::string::npos) << r.out;
   const size_t bak = r.out.find("1  the backup copy of ");

@@ -22,6 +22,7 @@
 #include "cli/HandheldStyle.h"
 #include "storage/IoFaults.h"
 #include "support/TempDir.h"
+#include "support/RecordFileCheck.h"
 #include "support/VaultFixture.h"
 #include "support/VaultState.h"
 
@@ -148,6 +149,7 @@ TEST_F(CommandCrashTest, ACrashAnywhereLeavesTheAccountsFromBeforeOrAfter) {
       SCOPED_TRACE(std::string(command.name) + ": crash before changing call " + std::to_string(n));
       Restart();
       const int code = RunInChild([n] { new ScopedCrashPoint(n); });
+      EXPECT_TRUE(RecordFileIsSound(ReadAll(Db())));
       const auto now = ReadState(Db(), "pw");
       ASSERT_TRUE(now.has_value()) << "the file does not open";
       if (code != ScopedCrashPoint::kCrashExitStatus) {
@@ -173,6 +175,7 @@ TEST_F(CommandCrashTest, AFullDiskLeavesTheAccountsFromBeforeOrAfterAndFailsUnle
       SCOPED_TRACE(std::string(command.name) + ": every write from " + std::to_string(n) + " on fails");
       Restart();
       const int code = RunInChild([n] { new ScopedIoFault(IoOp::Write, n, ENOSPC, ScopedIoFault::kForever); });
+      EXPECT_TRUE(RecordFileIsSound(ReadAll(Db())));
       const auto now = ReadState(Db(), "pw");
       ASSERT_TRUE(now.has_value()) << "the file does not open";
       EXPECT_TRUE(*now == before || *now == after);

@@ -14,6 +14,7 @@
 #include "storage/IoFaults.h"
 #include "storage/LockedFile.h"
 #include "DatabaseFileFixture.h"
+#include "support/RecordFileCheck.h"
 
 namespace lockwell {
 namespace {
@@ -162,6 +163,9 @@ TEST_F(CompanionsTest, ACrashAnywhereInARestoreLeavesTheDatabaseAsItWasOrRestore
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     const std::string now = ReadBytes(path_);
+    if (now == good_) {
+      EXPECT_TRUE(RecordFileIsSound(now));
+    }
     if (WEXITSTATUS(status) != ScopedCrashPoint::kCrashExitStatus) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
       EXPECT_TRUE(SameBytes(now, good_));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -115,6 +116,43 @@ TEST_F(DatabaseFileCompanionTest, AReadOnlyOpenLeavesEveryByteAlone) {
     EXPECT_TRUE(second.Contains(DatabaseFile::ModuleId(), DatabaseFile::kErrInUse)) << second.Summary();
   }
   EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(DatabaseFileCompanionTest, RunsInTheSameSecondNeverShareARecoverCopy) {
+  MakeDatabase(path_, {"one", "two"});
+  const std::string start = ReadBytes(path_);
+  // Each run is a process of its own, as two starts of the program within
+  // one second are; the first dies with its copy on disk.
+  auto run = [this](bool crash) {
+    int report[2];
+    EXPECT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      ErrorList errors;
+      uint32_t size = 0;
+      DatabaseFile db(errors, path_, DatabaseFile::kOpenExisting, size);
+      const std::string copy = db.RecoverPath();
+      if (write(report[1], copy.data(), copy.size()) != static_cast<ssize_t>(copy.size())) _exit(1);
+      if (crash) _exit(0);
+      db.Close();
+      _exit(0);
+    }
+    close(report[1]);
+    std::string copy;
+    char buffer[512];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) copy.append(buffer, n);
+    close(report[0]);
+    waitpid(child, nullptr, 0);
+    return copy;
+  };
+  const std::string crashed = run(true);
+  ASSERT_FALSE(crashed.empty());
+  for (int i = 0; i < 20; ++i) {
+    const std::string next = run(false);
+    EXPECT_NE(next, crashed);
+    EXPECT_FALSE(std::filesystem::exists(next)) << "a normal close removes its own copy";
+  }
+  EXPECT_TRUE(SameBytes(ReadBytes(crashed), start)) << "the crashed run's copy is neither truncated nor removed";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "storage/DatabaseFile.h"
 #include "storage/IoFaults.h"
 #include "DatabaseFileFixture.h"
+#include "support/RecordFileCheck.h"
 
 namespace lockwell {
 namespace {
@@ -248,6 +249,7 @@ TEST_F(DatabaseFileChangeTest, EveryFailedCallLeavesTheStateBeforeOrAfter) {
             ++failures;
           }
           db.reset();
+          EXPECT_TRUE(RecordFileIsSound(ReadBytes(path_)));
           EXPECT_EQ(StateOnDisk(path_), changed ? after : before);
           if (!fired) break;
         }
@@ -283,6 +285,7 @@ TEST_F(DatabaseFileChangeTest, ACrashAtEveryChangingCallLeavesTheStateBeforeOrAf
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_TRUE(RecordFileIsSound(ReadBytes(path_)));
       const FileState now = StateOnDisk(path_);
       if (WEXITSTATUS(status) != ScopedCrashPoint::kCrashExitStatus) {
         EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -18,6 +18,7 @@
 
 #include "palmdb/CategoryConstants.h"
 #include "storage/IoFaults.h"
+#include "support/RecordFileCheck.h"
 #include "support/TempDir.h"
 #include "support/VaultFixture.h"
 #include "support/VaultState.h"
@@ -133,6 +134,7 @@ TEST_F(VaultCrashTest, ACrashAnywhereLeavesTheAccountsFromBeforeOrAfter) {
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_TRUE(RecordFileIsSound(Bytes(path_)));
       const auto now = Now(op);
       ASSERT_TRUE(now.has_value()) << "the file does not open";
       if (WEXITSTATUS(status) != ScopedCrashPoint::kCrashExitStatus) {
@@ -166,6 +168,7 @@ TEST_F(VaultCrashTest, AFullDiskLeavesTheAccountsFromBeforeOrAfterAndSaysWhich) 
         ErrorList closing;
         db.Finish(closing);
       }
+      EXPECT_TRUE(RecordFileIsSound(Bytes(path_)));
       const auto now = Now(op);
       ASSERT_TRUE(now.has_value()) << "the file does not open";
       EXPECT_EQ(*now, done ? after : before);
