@@ -5,35 +5,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 
+#include "storage/CompanionNames.h"
 #include "storage/DatabaseFile.h"
 #include "storage/DatabaseFileImage.h"
 #include "storage/FileOps.h"
 #include "storage/LockedFile.h"
-#include "storage/TemporaryFile.h"
 
 namespace lockwell {
 namespace {
 
-constexpr int kNameAttempts = 16;
 constexpr char kRecoverSuffix[] = ".recover";
-
-bool AllDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// `name` is `base`.<digits>.<digits>.recover.
-bool IsRecoverCopyOf(const std::string& name, const std::string& base) {
-  const size_t suffix = sizeof kRecoverSuffix - 1;
-  if (name.size() <= base.size() + 1 + suffix || name.compare(0, base.size(), base) != 0) return false;
-  if (name[base.size()] != '.' || name.compare(name.size() - suffix, suffix, kRecoverSuffix) != 0) return false;
-  const std::string middle = name.substr(base.size() + 1, name.size() - base.size() - 1 - suffix);
-  const size_t dot = middle.find('.');
-  return dot != std::string::npos && AllDigits(middle.substr(0, dot)) && AllDigits(middle.substr(dot + 1));
-}
 
 std::string RealOrGiven(const std::string& path) {
   std::string real;
@@ -43,16 +26,7 @@ std::string RealOrGiven(const std::string& path) {
 // Copies the whole of `from` into a new file P.<seconds>.<random>.damaged.
 bool KeepCopy(LockedFile& from, const std::string& real, std::string& keptAs) {
   LockedFile copy;
-  bool created = false;
-  for (int attempt = 0; attempt < kNameAttempts && !created; ++attempt) {
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%lu.%lu.damaged", static_cast<unsigned long>(std::time(nullptr)),
-                  static_cast<unsigned long>(RandomNumber()));
-    keptAs = real + suffix;
-    created = copy.Open(keptAs, LockedFile::Mode::kCreateExclusive);
-    if (!created && errno != EEXIST) return false;
-  }
-  if (!created) return false;
+  if (!CreateDatedCopy(real, ".damaged", copy, keptAs)) return false;
   mode_t mode;
   uid_t owner;
   gid_t group;
@@ -83,7 +57,7 @@ std::vector<Companion> FindCompanions(const std::string& path) {
     Companion companion{Companion::Kind::kBackup, folder + "/" + name};
     if (name == base + ".bak") {
       companion.kind = Companion::Kind::kBackup;
-    } else if (IsRecoverCopyOf(name, base)) {
+    } else if (IsDatedCopyOf(name, base, kRecoverSuffix)) {
       companion.kind = Companion::Kind::kRecoverCopy;
     } else {
       continue;

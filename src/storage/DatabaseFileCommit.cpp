@@ -8,13 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <unordered_set>
 
+#include "storage/CompanionNames.h"
 #include "storage/DatabaseFile.h"
 #include "storage/DatabaseFileImage.h"
 #include "storage/FileOps.h"
-#include "storage/TemporaryFile.h"
 
 namespace lockwell {
 
@@ -25,7 +24,6 @@ namespace {
 // How far a run may grow the file past twice its size at the last
 // compaction before it is compacted on the spot.
 constexpr uint64_t kGrowthSlack = 8ull * 1024 * 1024;
-constexpr int kNameAttempts = 16;
 
 }  // namespace
 
@@ -441,16 +439,7 @@ bool DatabaseFile::Publish(ErrorList& errors) {
 bool DatabaseFile::MakeRecoverCopy(ErrorList& errors) {
   LockedFile copy;
   std::string copyPath;
-  bool created = false;
-  for (int attempt = 0; attempt < kNameAttempts && !created; ++attempt) {
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%lu.%lu.recover", static_cast<unsigned long>(std::time(nullptr)),
-                  static_cast<unsigned long>(RandomNumber()));
-    copyPath = realPath_ + suffix;
-    created = copy.Open(copyPath, LockedFile::Mode::kCreateExclusive);
-    if (!created && errno != EEXIST) break;
-  }
-  if (!created) {
+  if (!CreateDatedCopy(realPath_, ".recover", copy, copyPath)) {
     ReportIoError(errors, "Couldn't create backup file", kErrOpen);
     return false;
   }
