@@ -454,8 +454,10 @@ TEST_F(CliTest, CtrlCDuringAnImportKeepsNoRowAndClosesNormally) {
     // Finished before the signal came (a very fast machine): all or none.
     EXPECT_EQ(Run({"ls", Db(), "--tsv"}).out.size(), listed.size() + 3000 * std::string("row 0000\tx\n").size());
   } else {
+    // Interrupted during the rows ("nothing was imported") or, on a slow
+    // machine, before they started.
     EXPECT_EQ(code, 130) << err;
-    EXPECT_NE(err.find("nothing was imported"), std::string::npos) << err;
+    EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
     EXPECT_EQ(Run({"ls", Db(), "--tsv"}).out, listed);
   }
   EXPECT_FALSE(RecoverCopyLeft()) << "the database was closed normally";
