@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/OpenSequence.h"
+#include "storage/Companions.h"
 #include "cli/Cp1252Text.h"
 #include "cli/ExitCode.h"
 #include "cli/SecretInput.h"
@@ -126,6 +127,10 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, bool ho
   if (!Passphrase(passphrase, code)) return nullptr;
   OpenSequence sequence(*this);
   ErrorList errors;
+  // Counted before the open, which makes a recover copy of its own.
+  size_t leftOver = 0;
+  for (const Companion& companion : FindCompanions(path))
+    if (companion.kind == Companion::Kind::kRecoverCopy) ++leftOver;
   std::unique_ptr<LockwellDatabase> database = sequence.Attempt(errors, path, passphrase.view());
   passphrase.wipe();
   if (!database) {
@@ -134,6 +139,11 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, bool ho
     return nullptr;
   }
   if (errors.IsWarning()) ShowErrors(errors);
+  if (leftOver > 0) {
+    Warn(std::string(leftOver == 1 ? "a recover copy left by a run that did not end normally lies"
+                                   : "recover copies left by runs that did not end normally lie") +
+         " beside it; 'lockwell recover " + path + "' lists what it holds");
+  }
   database->ReportCloseTo(&closeErrors_);
   if (!housekeeping) return database;
   switch (sequence.Housekeeping(*database)) {

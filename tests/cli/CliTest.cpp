@@ -396,12 +396,14 @@ TEST_F(CliTest, RecoverListsTheCopiesThatOpenAndPutsTheChosenOneInPlace) {
   const std::string recover = Db() + ".1700000000.3.recover";
   WriteWhole(recover, ReadWhole(Db()));
   std::filesystem::last_write_time(recover, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-  Add("Shop");  // its close leaves a .bak with all three
+  CliResult r = Run({"add", Db(), "--title", "Shop"});  // its close leaves a .bak with all three
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("a recover copy left by a run that did not end normally"), std::string::npos) << r.err;
   // Then a compaction died with the magic number zeroed.
   std::string damaged = ReadWhole(Db());
   damaged.replace(0, 8, std::string(8, '\0'));
   WriteWhole(Db(), damaged);
-  CliResult r = Run({"ls", Db()});
+  r = Run({"ls", Db()});
   ASSERT_EQ(r.code, 6);
   EXPECT_NE(r.err.find("'lockwell recover " + Db() + "' lists the copies"), std::string::npos) << r.err;
 

@@ -1,7 +1,6 @@
 #include "app/open/RecoveryOffer.h"
 
 #include "app/OpenSequenceUi.h"
-#include "platform/ui/Prompter.h"
 
 namespace lockwell {
 namespace {
@@ -13,10 +12,10 @@ std::string FileName(const std::string& path) { return path.substr(path.find_las
 RecoveryOffer::RecoveryOffer(Prompter& prompter, QWidget* owner, OpenSequenceUi& ui)
     : prompter_(prompter), owner_(owner), ui_(ui) {}
 
-bool RecoveryOffer::Ask(const char* caption, const std::string& text) {
+bool RecoveryOffer::Ask(const char* caption, const std::string& text, Prompter::Buttons buttons) {
   // Paths are shown as the file system has them (UTF-8).
-  return prompter_.Message(owner_, QString::fromUtf8(caption), QString::fromUtf8(text.c_str()),
-                           Prompter::Buttons::YesNo) == Prompter::Answer::Yes;
+  return prompter_.Message(owner_, QString::fromUtf8(caption), QString::fromUtf8(text.c_str()), buttons) ==
+         Prompter::Answer::Yes;
 }
 
 bool RecoveryOffer::OfferForDamaged(const std::string& path, const SecureString& passphrase) {
@@ -27,7 +26,7 @@ bool RecoveryOffer::OfferForDamaged(const std::string& path, const SecureString&
         DescribeCandidate(candidate) + ", which opens with your passphrase:\n" + candidate.companion.path +
         "\n\nDo you want to put that copy in place of the damaged database?  The damaged file is kept under "
         "a new name; nothing is deleted.";
-    if (Ask(kRestoreCaption, text)) return Restore(path, candidate);
+    if (Ask(kRestoreCaption, text, Prompter::Buttons::YesNo)) return Restore(path, candidate);
   }
   return false;
 }
@@ -43,7 +42,7 @@ const RecoveryCandidate* RecoveryOffer::AskAboutLeftOver(const std::vector<Recov
         " beside this database:\n" + candidate.companion.path +
         "\n\nThe database you opened is kept as it is unless you choose otherwise.  Do you want to put the "
         "recover copy in place of it?  The database as it is now is kept under a new name.";
-    if (Ask(kLeftOverCaption, text)) return &candidate;
+    if (Ask(kLeftOverCaption, text, Prompter::Buttons::YesNoDefaultNo)) return &candidate;
   }
   return nullptr;
 }

@@ -2,22 +2,23 @@
 // damaged database, and telling the user about a recover copy that a run
 // which did not end normally left beside a database that opens fine.
 //
-// Every question is a Yes/No message box with No as the safe answer: no copy
-// is ever put in place unless the user chooses it, and the file it replaces
-// is kept under a new name.
+// Every question is a Yes/No message box: no copy is ever put in place
+// unless the user chooses it, and the file it replaces is kept under a new
+// name.  Enter answers Yes for a damaged database (it cannot be opened
+// anyway) and No for a database that opens fine.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "app/Recovery.h"
+#include "platform/ui/Prompter.h"
 
 class QWidget;
 
 namespace lockwell {
 
 class OpenSequenceUi;
-class Prompter;
 
 class RecoveryOffer {
  public:
@@ -44,7 +45,7 @@ class RecoveryOffer {
   bool Restore(const std::string& path, const RecoveryCandidate& candidate);
 
  private:
-  bool Ask(const char* caption, const std::string& text);
+  bool Ask(const char* caption, const std::string& text, Prompter::Buttons buttons);
 
   Prompter& prompter_;
   QWidget* owner_;

@@ -14,7 +14,9 @@ namespace lockwell {
 
 class Prompter {
  public:
-  enum class Buttons { Ok, YesNo };
+  // YesNoDefaultNo: Enter answers No, for a question whose Yes replaces
+  // something the user has.
+  enum class Buttons { Ok, YesNo, YesNoDefaultNo };
   enum class Answer { Ok, Yes, No };
 
   virtual ~Prompter() = default;

@@ -450,6 +450,7 @@ TEST_F(OpenDatabaseFlowTest, ARecoverCopyAnEarlierRunLeftIsReportedAndPutInPlace
     ASSERT_TRUE(opened.has_value());
     ASSERT_FALSE(prompter_.Requests().size() < 2);
     EXPECT_EQ(prompter_.Requests()[1].caption, RecoveryOffer::kLeftOverCaption);
+    EXPECT_EQ(prompter_.Requests()[1].buttons, Prompter::Buttons::YesNoDefaultNo) << "Enter keeps the newer file";
     EXPECT_TRUE(prompter_.Requests()[1].text.contains("1 account")) << prompter_.Requests()[1].text.toStdString();
     if (answer == Prompter::Answer::Yes) {
       EXPECT_EQ(Titles(*opened->database), (std::vector<std::string>{"Bank"}));

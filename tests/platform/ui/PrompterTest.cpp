@@ -48,6 +48,14 @@ TEST(QtPrompterTest, MessageBoxesHaveCaptionNoIconAndTheirButtons) {
        Prompter::Answer::No, QMessageBox::Yes | QMessageBox::No},
       {"escape does not go ahead", Prompter::Buttons::YesNo, [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); },
        Prompter::Answer::No, QMessageBox::Yes | QMessageBox::No},
+      {"enter goes ahead", Prompter::Buttons::YesNo, [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); },
+       Prompter::Answer::Yes, QMessageBox::Yes | QMessageBox::No},
+      {"enter keeps what is there", Prompter::Buttons::YesNoDefaultNo,
+       [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, Prompter::Answer::No,
+       QMessageBox::Yes | QMessageBox::No},
+      {"yes when the default is no", Prompter::Buttons::YesNoDefaultNo,
+       [](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); }, Prompter::Answer::Yes,
+       QMessageBox::Yes | QMessageBox::No},
   };
   QtPrompter prompter;
   for (const auto& c : cases) {
