@@ -11,8 +11,10 @@
 namespace lockwell {
 namespace {
 
-// Opens the copy read-only and counts the accounts a user would see; false
-// when it does not open with the passphrase or a record cannot be read.
+// Opens the copy read-only and counts the accounts a user would see (from
+// the index the open read; no account is decrypted); false when it does not
+// open with the passphrase.  The open itself checks the record file's
+// structure, the header and every record's place.
 bool CountAccounts(const std::string& path, const SecureString& passphrase, uint32_t& accounts) {
   ErrorList errors;
   LockwellDatabase database(errors, path, passphrase, LockwellDatabase::OpenMode::kReadOnly);
@@ -61,11 +63,6 @@ std::string DescribeCandidate(const RecoveryCandidate& candidate) {
   const char* kind = candidate.companion.kind == Companion::Kind::kBackup ? "the backup copy" : "the recover copy";
   return std::string(kind) + " of " + date + ", " + std::to_string(candidate.accounts) +
          (candidate.accounts == 1 ? " account" : " accounts");
-}
-
-bool RestoreCandidate(ErrorList& errors, const std::string& path, const RecoveryCandidate& candidate,
-                      std::string& keptAs) {
-  return RestoreCompanion(errors, path, candidate.companion, keptAs);
 }
 
 }  // namespace lockwell

@@ -4,8 +4,8 @@
 // The candidates are the companions of the database (its ".bak" copy and
 // any recover copies, see storage/Companions.h) that open read-only with
 // the passphrase the user typed; each is described by its kind, its date
-// and its number of accounts, so the user can choose.  Nothing here writes
-// until RestoreCandidate, and that keeps the file it replaces.
+// and its number of accounts, so the user can choose.  Nothing here
+// writes; RestoreCompanion (storage/Companions.h) puts one in place.
 //
 // Plain C++; the window asks its questions with dialogs, `lockwell
 // recover` on the terminal.
@@ -38,10 +38,5 @@ std::vector<RecoveryCandidate> FindRecoveryCandidates(const std::string& path, c
 
 // "the backup copy of 2026-12-13 07:12, 16 accounts" (local time).
 std::string DescribeCandidate(const RecoveryCandidate& candidate);
-
-// Puts the candidate in place of the database; `keptAs` names the copy of
-// the file it replaced (empty when there was none).
-bool RestoreCandidate(ErrorList& errors, const std::string& path, const RecoveryCandidate& candidate,
-                      std::string& keptAs);
 
 }  // namespace lockwell

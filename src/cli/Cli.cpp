@@ -34,7 +34,7 @@ constexpr const char* kOverview =
     "  export DB --format csv|json    write every account in clear text\n"
     "  import DB FILE                 add the accounts of a CSV written by export\n"
     "  check DB                       check the file and decrypt every account\n"
-    "  recover DB [--restore N]       list the copies that can replace a damaged\n"
+    "  recover DB [--restore N|PATH]  list the copies that can replace a damaged\n"
     "                                 database, and put one in its place\n"
     "\n"
     "'lockwell COMMAND --help' describes a command.\n";
@@ -154,14 +154,15 @@ const std::vector<Command>& Commands() {
        "Checks the record file and decrypts and digest-checks every account,\n"
        "listing each fault.  Exit status 0 only when all is sound.\n",
        1, 1, {}, RunCheck},
-      {"recover", "recover DB [--restore N]",
+      {"recover", "recover DB [--restore N|PATH]",
        "Lists the copies beside DB that open with the passphrase: its backup copy\n"
        "(DB.bak, taken before each compaction) and the recover copies a run that did\n"
        "not end normally left (the database as that run opened it), newest first,\n"
        "with their dates and numbers of accounts.  DB itself is only read.\n"
-       "--restore N puts copy N in place of DB; the file it replaces is kept beside\n"
-       "it as DB.<seconds>.<random>.damaged, and a recover copy put in place is\n"
-       "gone afterwards (it is the database now).\n",
+       "--restore N puts copy N of the listing (or the copy at PATH) in place of DB;\n"
+       "the file it replaces is kept beside it as DB.<seconds>.<random>.damaged\n"
+       "(.replaced when it opened), and a recover copy put in place is gone\n"
+       "afterwards (it is the database now).\n",
        1, 1, {{"restore", 0, true, false}}, RunRecover},
   };
   return commands;

@@ -140,9 +140,9 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, bool ho
   }
   if (errors.IsWarning()) ShowErrors(errors);
   if (leftOver > 0) {
-    Warn(std::string(leftOver == 1 ? "a recover copy left by a run that did not end normally lies"
-                                   : "recover copies left by runs that did not end normally lie") +
-         " beside it; 'lockwell recover " + path + "' lists what it holds");
+    Warn(std::string(leftOver == 1 ? "a recover copy lies" : "recover copies lie") +
+         " beside it, left by a run that did not end normally or could not write all its changes; "
+         "'lockwell recover " + path + "' lists what it holds");
   }
   database->ReportCloseTo(&closeErrors_);
   if (!housekeeping) return database;

@@ -23,10 +23,10 @@ std::string RealOrGiven(const std::string& path) {
   return RealPath(path, real) ? real : path;
 }
 
-// Copies the whole of `from` into a new file P.<seconds>.<random>.damaged.
-bool KeepCopy(LockedFile& from, const std::string& real, std::string& keptAs) {
+// Copies the whole of `from` into a new file P.<seconds>.<random>`suffix`.
+bool KeepCopy(LockedFile& from, const std::string& real, const char* suffix, std::string& keptAs) {
   LockedFile copy;
-  if (!CreateDatedCopy(real, ".damaged", copy, keptAs)) return false;
+  if (!CreateDatedCopy(real, suffix, copy, keptAs)) return false;
   mode_t mode;
   uid_t owner;
   gid_t group;
@@ -77,57 +77,70 @@ std::vector<Companion> FindCompanions(const std::string& path) {
 }
 
 bool RestoreCompanion(ErrorList& errors, const std::string& path, const Companion& companion,
-                      std::string& keptAs) {
+                      const char* keptSuffix, std::string& keptAs) {
   keptAs.clear();
-  const char* context = "Couldn't restore database";
+  const int32_t module = DatabaseFile::ModuleId();
+  const std::string context = "Couldn't restore database";
   std::string real;
   LockedFile database;
+  struct stat info {};
   if (RealPath(path, real)) {
     if (!database.Open(real, LockedFile::Mode::kReadWrite)) {
       if (database.NotRegularFile()) {
-        errors.Append(DatabaseFile::ModuleId(), DatabaseFile::kErrOpen,
-                      std::string(context) + ": " + path + " is not a regular file");
+        errors.Append(module, DatabaseFile::kErrOpen, context + ": " + path + " is not a regular file");
       } else {
-        DatabaseFile::ReportIoError(errors, context, DatabaseFile::kErrOpen);
+        DatabaseFile::ReportIoError(errors, context, DatabaseFile::kErrOpen);  // EACCES: held by another
       }
       return false;
     }
-  } else if (errno == ENOENT) {
-    real = path;  // nothing to keep: the companion simply takes the name
+  } else if (errno == ENOENT && ::lstat(path.c_str(), &info) != 0) {
+    real = path;  // no file: nothing to keep, the companion takes the name
   } else {
-    DatabaseFile::ReportIoError(errors, context, DatabaseFile::kErrOpen);
+    if (errno == ENOENT) errno = ENOLINK;  // a link to a file that does not exist
+    DatabaseFile::ReportIoError(errors, context + ": " + path, DatabaseFile::kErrOpen);
     return false;
   }
 
+  // The copy must still be the regular file that was listed, not a link
+  // someone put in its place since.
   LockedFile source;
   uint64_t length = 0;
-  if (!source.Open(companion.path, LockedFile::Mode::kReadOnly) || !source.Length(length)) {
-    DatabaseFile::ReportIoError(errors, std::string(context) + " from " + companion.path, DatabaseFile::kErrOpen);
+  bool opened = ::lstat(companion.path.c_str(), &info) == 0;
+  if (opened && !S_ISREG(info.st_mode)) {
+    errno = S_ISLNK(info.st_mode) ? ELOOP : EINVAL;
+    opened = false;
+  }
+  opened = opened && source.Open(companion.path, LockedFile::Mode::kReadOnly) && source.Length(length);
+  if (!opened) {
+    DatabaseFile::ReportIoError(errors, context + " from " + companion.path, DatabaseFile::kErrRead);
     return false;
   }
   char magic[sizeof record_file::kMagic];
   if (length < sizeof magic || !source.Read(magic, sizeof magic) ||
       std::memcmp(magic, record_file::kMagic, sizeof magic) != 0) {
-    errors.Append(DatabaseFile::ModuleId(), DatabaseFile::kErrBadMagic,
-                  companion.path + " is not a Lockwell database");
+    errors.Append(module, DatabaseFile::kErrBadMagic, companion.path + " is not a Lockwell database");
     return false;
   }
-  if (database.IsOpen() && !KeepCopy(database, real, keptAs)) {
-    DatabaseFile::ReportIoError(errors, "Couldn't keep a copy of the damaged database", DatabaseFile::kErrWrite);
+  if (database.IsOpen() && !KeepCopy(database, real, keptSuffix, keptAs)) {
+    DatabaseFile::ReportIoError(errors, "Couldn't keep a copy of the database it replaces", DatabaseFile::kErrWrite);
     return false;
   }
 
   LockedFile fresh;
   std::string name;
+  // Nothing has changed until the new file has the database's name: a
+  // failure before that takes back what was made.
   auto fail = [&](uint32_t code) {
     DatabaseFile::ReportIoError(errors, context, code);
     if (fresh.IsOpen()) {
       fresh.Close();
       RemoveFile(name);
     }
+    if (!keptAs.empty()) RemoveFile(keptAs);
+    keptAs.clear();
     return false;
   };
-  if (!CreateTemporary(real, fresh, name)) return fail(DatabaseFile::kErrOpen);
+  if (!CreateTemporary(real, fresh, name)) return fail(DatabaseFile::kErrWrite);
   mode_t mode;
   uid_t owner;
   gid_t group;
@@ -136,7 +149,14 @@ bool RestoreCompanion(ErrorList& errors, const std::string& path, const Companio
   bool readFailed = false;
   if (!source.Seek(0) || !record_file::CopyChunks(source, fresh, readFailed))
     return fail(readFailed ? DatabaseFile::kErrRead : DatabaseFile::kErrWrite);
-  if (!fresh.Sync() || !RenameFile(name, real)) return fail(DatabaseFile::kErrWrite);
+  if (!fresh.Sync()) return fail(DatabaseFile::kErrWrite);
+  if (database.IsOpen()) {
+    if (!RenameFile(name, real)) return fail(DatabaseFile::kErrWrite);
+  } else {
+    // No database to replace: take the name only if it is still free.
+    if (!LinkNewName(name, real)) return fail(DatabaseFile::kErrWrite);
+    RemoveFile(name);
+  }
   // The restore stands from here; a folder that cannot be flushed only
   // makes it less certain to survive a power cut.
   SyncFolderOf(real);

@@ -28,6 +28,11 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool LinkNewName(const std::string& from, const std::string& to) {
+  if (ScopedIoFault::Strikes(IoOp::Rename)) return false;
+  return ::link(from.c_str(), to.c_str()) == 0;
+}
+
 bool RemoveFile(const std::string& path) {
   if (ScopedIoFault::Strikes(IoOp::Unlink)) return false;
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;

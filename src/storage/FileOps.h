@@ -13,6 +13,9 @@ namespace lockwell {
 // rename(2): `to` is replaced atomically; a symbolic link named `to` is
 // replaced itself, never followed.
 bool RenameFile(const std::string& from, const std::string& to);
+// link(2): gives the file `from` the new name `to`, failing (EEXIST) when
+// `to` exists; unlike a rename it never replaces anything.
+bool LinkNewName(const std::string& from, const std::string& to);
 // unlink(2); a file that is already gone counts as removed.
 bool RemoveFile(const std::string& path);
 // Flushes the folder holding `path`, so a rename or a new name in it

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -398,7 +399,7 @@ TEST_F(CliTest, RecoverListsTheCopiesThatOpenAndPutsTheChosenOneInPlace) {
   std::filesystem::last_write_time(recover, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   CliResult r = Run({"add", Db(), "--title", "Shop"});  // its close leaves a .bak with all three
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.err.find("a recover copy left by a run that did not end normally"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("a recover copy lies beside it"), std::string::npos) << r.err;
   // Then a compaction died with the magic number zeroed.
   std::string damaged = ReadWhole(Db());
   damaged.replace(0, 8, std::string(8, '\0'));
@@ -418,11 +419,14 @@ TEST_F(CliTest, RecoverListsTheCopiesThatOpenAndPutsTheChosenOneInPlace) {
   EXPECT_NE(r.out.find("2 accounts", copy), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(recover), std::string::npos) << r.out;
   EXPECT_EQ(ReadWhole(Db()), damaged) << "listing changes nothing";
-  EXPECT_EQ(RunRaw({"recover", Db(), "--passphrase-file", dir_.File("wrong")}).out.find("1  the"), std::string::npos)
-      << "no copy opens with another passphrase";
+  r = RunRaw({"recover", Db(), "--passphrase-file", dir_.File("wrong")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("No backup or recover copy beside it opens with this passphrase."), std::string::npos)
+      << r.out;
 
   for (const char* bad : {"3", "0", "x"}) EXPECT_EQ(Run({"recover", Db(), "--restore", bad}).code, 2) << bad;
-  r = Run({"recover", Db(), "--restore", "2"});
+  // By its path, which stays right whatever the listing shows by then.
+  r = Run({"recover", Db(), "--restore", recover});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Run({"ls", Db(), "--tsv"}).out.find("Shop"), std::string::npos);
   EXPECT_NE(Run({"ls", Db(), "--tsv"}).out.find("Mail"), std::string::npos);
@@ -448,13 +452,16 @@ TEST_F(CliTest, CtrlCDuringAnImportKeepsNoRowAndClosesNormally) {
   const pid_t pid = StartCli({"import", Db(), dir_.File("big.csv"), "--passphrase-file", PassFile()},
                              dir_.File(".stdin"), out, dir_.File(".stderr"));
   close(out);
-  usleep(60 * 1000);  // the import of 3,000 rows takes far longer than this
+  // Once the database is open (its recover copy exists) the handlers are
+  // in place; the 3,000 rows take far longer than the wait for it.
+  for (int i = 0; i < 5000 && !RecoverCopyLeft(); ++i) usleep(1000);
   kill(pid, SIGINT);
   const int code = WaitForCli(pid);
   const std::string err = ReadWhole(dir_.File(".stderr"));
   if (code == 0) {
     // Finished before the signal came (a very fast machine): all or none.
-    EXPECT_EQ(Run({"ls", Db(), "--tsv"}).out.size(), listed.size() + 3000 * std::string("row 0000\tx\n").size());
+    const std::string now = Run({"ls", Db(), "--tsv"}).out;
+    EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), std::count(listed.begin(), listed.end(), '\n') + 3000);
   } else {
     // Interrupted during the rows ("nothing was imported") or, on a slow
     // machine, before they started.

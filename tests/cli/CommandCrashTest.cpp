@@ -88,6 +88,11 @@ std::string Differences(const VaultState& now, const VaultState& before, const V
   return "differs from before in" + parts(now, before) + "; from after in" + parts(now, after);
 }
 
+// The full disk a child arms, so that it can tell when its command ended
+// without meeting it.
+ScopedIoFault* armedFault = nullptr;
+constexpr int kFaultNeverFired = 99;
+
 class CommandCrashTest : public ::testing::Test {
  protected:
   void Prepare(const Command& command) {
@@ -124,7 +129,9 @@ class CommandCrashTest : public ::testing::Test {
       for (std::string& word : words) argv.push_back(word.data());
       argv.push_back(nullptr);
       arm();
-      _exit(RunCli(static_cast<int>(words.size()), argv.data()));
+      const int status = RunCli(static_cast<int>(words.size()), argv.data());
+      if (armedFault != nullptr && !armedFault->Fired()) _exit(kFaultNeverFired);
+      _exit(status);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
@@ -170,22 +177,31 @@ TEST_F(CommandCrashTest, AFullDiskLeavesTheAccountsFromBeforeOrAfterAndFailsUnle
     const VaultState before = *ReadState(Db(), "pw");
     ASSERT_EQ(RunInChild([] {}), 0) << command.name;
     const VaultState after = *ReadState(Db(), "pw");
-    // Enough writes to reach past the end of every command here.
-    for (int n = 1; n <= 80; ++n) {
+    int failures = 0;
+    for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(command.name) + ": every write from " + std::to_string(n) + " on fails");
       Restart();
-      const int code = RunInChild([n] { new ScopedIoFault(IoOp::Write, n, ENOSPC, ScopedIoFault::kForever); });
+      const int code = RunInChild(
+          [n] { armedFault = new ScopedIoFault(IoOp::Write, n, ENOSPC, ScopedIoFault::kForever); });
       EXPECT_TRUE(RecordFileIsSound(ReadAll(Db())));
       const auto now = ReadState(Db(), "pw");
       ASSERT_TRUE(now.has_value()) << "the file does not open";
+      if (code == kFaultNeverFired) {
+        // Past the command's last write: it ran as on a disk with room.
+        EXPECT_EQ(*now, after);
+        break;
+      }
       EXPECT_TRUE(*now == before || *now == after);
       // A success is only claimed for the state after; a failure may come
       // after the change was made (its close could not compact), never
       // with a change half made.
       if (code == 0) {
         EXPECT_EQ(*now, after);
+      } else {
+        ++failures;
       }
     }
+    EXPECT_GT(failures, 3) << command.name;
   }
 }
 

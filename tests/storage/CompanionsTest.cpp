@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "storage/Companions.h"
 #include "storage/IoFaults.h"
 #include "storage/LockedFile.h"
 #include "DatabaseFileFixture.h"
-#include "support/RecordFileCheck.h"
 
 namespace lockwell {
 namespace {
@@ -75,7 +75,7 @@ TEST_F(CompanionsTest, RestoreKeepsTheDamagedFileAndMovesTheRecoverCopyInPlace) 
   ::chmod(path_.c_str(), 0640);
   ErrorList errors;
   std::string keptAs;
-  ASSERT_TRUE(RestoreCompanion(errors, path_, RecoverCopy(), keptAs)) << errors.Summary();
+  ASSERT_TRUE(RestoreCompanion(errors, path_, RecoverCopy(), kDamagedSuffix, keptAs)) << errors.Summary();
   EXPECT_TRUE(SameBytes(ReadBytes(path_), good_));
   ASSERT_FALSE(keptAs.empty());
   EXPECT_TRUE(SameBytes(ReadBytes(keptAs), damaged_));
@@ -94,37 +94,48 @@ TEST_F(CompanionsTest, RestoringTheBakKeepsItAndALinkedDatabaseStaysALink) {
   const std::string bak = ReadBytes(path_ + ".bak");
   ErrorList errors;
   std::string keptAs;
-  ASSERT_TRUE(RestoreCompanion(errors, link, {Companion::Kind::kBackup, path_ + ".bak"}, keptAs))
+  ASSERT_TRUE(RestoreCompanion(errors, link, {Companion::Kind::kBackup, path_ + ".bak"}, kReplacedSuffix, keptAs))
       << errors.Summary();
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_TRUE(SameBytes(ReadBytes(path_), bak));
   EXPECT_TRUE(SameBytes(ReadBytes(path_ + ".bak"), bak));
   EXPECT_TRUE(SameBytes(ReadBytes(keptAs), damaged_));
   EXPECT_EQ(std::filesystem::path(keptAs).parent_path(), std::filesystem::path(path_).parent_path());
+  EXPECT_EQ(Ending(".replaced").size(), 1u);
 }
 
 TEST_F(CompanionsTest, AMissingDatabaseIsRestoredWithNothingToKeep) {
   std::filesystem::remove(path_);
   ErrorList errors;
   std::string keptAs = "stale";
-  ASSERT_TRUE(RestoreCompanion(errors, path_, RecoverCopy(), keptAs)) << errors.Summary();
+  ASSERT_TRUE(RestoreCompanion(errors, path_, RecoverCopy(), kDamagedSuffix, keptAs)) << errors.Summary();
   EXPECT_TRUE(keptAs.empty());
   EXPECT_TRUE(SameBytes(ReadBytes(path_), good_));
 }
 
 TEST_F(CompanionsTest, NothingChangesWhenTheRestoreCannotBeDone) {
   WriteBytes(dir_.File("db.lwdb.5.6.recover"), "not a database at all");
+  ASSERT_EQ(symlink(recover_.c_str(), dir_.File("db.lwdb.8.9.recover").c_str()), 0);
+  const std::string dangling = dir_.File("dangling.lwdb");
+  ASSERT_EQ(symlink(dir_.File("nowhere.lwdb").c_str(), dangling.c_str()), 0);
   const struct Case {
     const char* name;
+    std::string database;
     Companion companion;
     bool holdDatabase;
+    IoOp failing;  // IoOp::Open: no call fails
     uint32_t code;
   } cases[] = {
-      {"database held by another opener", RecoverCopy(), true, DatabaseFile::kErrInUse},
-      {"copy is not a database", {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.5.6.recover")}, false,
-       DatabaseFile::kErrBadMagic},
-      {"copy is gone", {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.7.8.recover")}, false,
-       DatabaseFile::kErrNoSuchFile},
+      {"database held by another opener", path_, RecoverCopy(), true, IoOp::Open, DatabaseFile::kErrInUse},
+      {"copy is not a database", path_, {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.5.6.recover")}, false,
+       IoOp::Open, DatabaseFile::kErrBadMagic},
+      {"copy is gone", path_, {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.7.8.recover")}, false,
+       IoOp::Open, DatabaseFile::kErrRead},
+      {"copy is a link put where a copy was listed", path_,
+       {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.8.9.recover")}, false, IoOp::Open, DatabaseFile::kErrRead},
+      {"link to a database that does not exist", dangling, RecoverCopy(), false, IoOp::Open, DatabaseFile::kErrOpen},
+      {"the new file cannot be flushed", path_, RecoverCopy(), false, IoOp::Sync, DatabaseFile::kErrWrite},
+      {"the new file cannot take the name", path_, RecoverCopy(), false, IoOp::Rename, DatabaseFile::kErrWrite},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,10 +146,18 @@ TEST_F(CompanionsTest, NothingChangesWhenTheRestoreCannotBeDone) {
     }
     ErrorList errors;
     std::string keptAs;
-    EXPECT_FALSE(RestoreCompanion(errors, path_, c.companion, keptAs));
+    {
+      // The new file's flush (the third, after the kept copy and its
+      // folder), or the rename that would make the restore stand.
+      std::optional<ScopedIoFault> fault;
+      if (c.failing != IoOp::Open) fault.emplace(c.failing, c.failing == IoOp::Sync ? 3 : 1, ENOSPC);
+      EXPECT_FALSE(RestoreCompanion(errors, c.database, c.companion, kDamagedSuffix, keptAs));
+    }
     EXPECT_TRUE(errors.Contains(DatabaseFile::ModuleId(), c.code)) << errors.Summary();
+    EXPECT_TRUE(keptAs.empty());
     EXPECT_TRUE(SameBytes(ReadBytes(path_), damaged_));
-    EXPECT_EQ(dir_.Names(), names);
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(dir_.Names(), names) << "no copy or temporary left behind";
   }
 }
 
@@ -157,14 +176,17 @@ TEST_F(CompanionsTest, ACrashAnywhereInARestoreLeavesTheDatabaseAsItWasOrRestore
       ScopedCrashPoint crash(n);
       ErrorList errors;
       std::string keptAs;
-      _exit(RestoreCompanion(errors, path_, RecoverCopy(), keptAs) ? 0 : 1);
+      _exit(RestoreCompanion(errors, path_, RecoverCopy(), kDamagedSuffix, keptAs) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     const std::string now = ReadBytes(path_);
     if (now == good_) {
-      EXPECT_TRUE(RecordFileIsSound(now));
+      // Restored: the file it replaced is kept, whole.
+      const std::vector<std::string> kept = Ending(".damaged");
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_TRUE(SameBytes(ReadBytes(dir_.File(kept[0])), damaged_));
     }
     if (WEXITSTATUS(status) != ScopedCrashPoint::kCrashExitStatus) {
       EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -149,6 +149,7 @@ TEST_F(DatabaseFileCompanionTest, RunsInTheSameSecondNeverShareARecoverCopy) {
   ASSERT_FALSE(crashed.empty());
   for (int i = 0; i < 20; ++i) {
     const std::string next = run(false);
+    ASSERT_FALSE(next.empty());
     EXPECT_NE(next, crashed);
     EXPECT_FALSE(std::filesystem::exists(next)) << "a normal close removes its own copy";
   }

@@ -41,7 +41,7 @@ std::unique_ptr<LockwellDatabase> OpenDatabaseFlow::AttemptWithRecovery(OpenSequ
   ErrorList closing;
   if (!database->Finish(closing)) ui.ShowErrors(closing);
   database.reset();
-  offer.Restore(path, *chosen);
+  offer.Restore(path, *chosen, kReplacedSuffix);
   errors.Clear();
   return sequence.Attempt(errors, path, passphrase.view());
 }

@@ -26,7 +26,7 @@ bool RecoveryOffer::OfferForDamaged(const std::string& path, const SecureString&
         DescribeCandidate(candidate) + ", which opens with your passphrase:\n" + candidate.companion.path +
         "\n\nDo you want to put that copy in place of the damaged database?  The damaged file is kept under "
         "a new name; nothing is deleted.";
-    if (Ask(kRestoreCaption, text, Prompter::Buttons::YesNo)) return Restore(path, candidate);
+    if (Ask(kRestoreCaption, text, Prompter::Buttons::YesNo)) return Restore(path, candidate, kDamagedSuffix);
   }
   return false;
 }
@@ -38,7 +38,8 @@ std::vector<RecoveryCandidate> RecoveryOffer::LeftOver(const std::string& path, 
 const RecoveryCandidate* RecoveryOffer::AskAboutLeftOver(const std::vector<RecoveryCandidate>& leftOver) {
   for (const RecoveryCandidate& candidate : leftOver) {
     const std::string text =
-        "A run of Lockwell/PC that did not end normally left " + DescribeCandidate(candidate) +
+        "A run of Lockwell/PC that did not end normally, or that could not write all its changes, left " +
+        DescribeCandidate(candidate) +
         " beside this database:\n" + candidate.companion.path +
         "\n\nThe database you opened is kept as it is unless you choose otherwise.  Do you want to put the "
         "recover copy in place of it?  The database as it is now is kept under a new name.";
@@ -47,10 +48,10 @@ const RecoveryCandidate* RecoveryOffer::AskAboutLeftOver(const std::vector<Recov
   return nullptr;
 }
 
-bool RecoveryOffer::Restore(const std::string& path, const RecoveryCandidate& candidate) {
+bool RecoveryOffer::Restore(const std::string& path, const RecoveryCandidate& candidate, const char* keptSuffix) {
   ErrorList errors;
   std::string keptAs;
-  if (!RestoreCandidate(errors, path, candidate, keptAs)) {
+  if (!RestoreCompanion(errors, path, candidate.companion, keptSuffix, keptAs)) {
     ui_.ShowErrors(errors);
     return false;
   }

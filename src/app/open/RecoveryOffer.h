@@ -40,9 +40,10 @@ class RecoveryOffer {
   // Reports each of `leftOver` and asks whether to put it in place of the
   // database just opened.  The chosen one, if any, comes back.
   const RecoveryCandidate* AskAboutLeftOver(const std::vector<RecoveryCandidate>& leftOver);
-  // Puts `candidate` in place of the (closed) database and tells the user;
-  // false with the errors shown.
-  bool Restore(const std::string& path, const RecoveryCandidate& candidate);
+  // Puts `candidate` in place of the (closed) database, keeping the file it
+  // replaces with `keptSuffix` (kDamagedSuffix or kReplacedSuffix), and
+  // tells the user; false with the errors shown.
+  bool Restore(const std::string& path, const RecoveryCandidate& candidate, const char* keptSuffix);
 
  private:
   bool Ask(const char* caption, const std::string& text, Prompter::Buttons buttons);

@@ -110,8 +110,11 @@ class MainWindow : public QDialog {
   // the clipboard and shows the "no database" or "locked" state.
   void CloseCurrentDatabase();
   // What SIGTERM and SIGHUP do (see TerminationWatch): any dialog running
-  // over the window is cancelled, then the window quits as Quit does.
+  // over the window is cancelled, then, once no command is running, the
+  // window quits as Quit does.
   void QuitWhenUnwound();
+  // Commands running now (a command's dialog may run another).
+  int RunningCommands() const { return runningCommands_; }
 
   // --- The panes ---
   // Brings panes, buttons and menus in line with the state; with `refill`
@@ -235,6 +238,9 @@ class MainWindow : public QDialog {
   bool viewExpanded_ = true;
   bool locked_ = false;
   bool autoOpen_ = true;
+  int runningCommands_ = 0;
+  // How often a signal's quit looks again whether the window is free.
+  static constexpr int kQuitRetryMs = 20;
   bool shownOnce_ = false;
 
   // Account identities of Copy and Cut and whether Paste moves them.

@@ -131,6 +131,13 @@ void MainWindow::RunCommand(int id) {
       {kHelpIndex, &MainWindow::ShowHelpIndex},
       {kAbout, &MainWindow::ShowAbout},
   };
+  // A command may pump events (its dialogs, the Please Wait window); a quit
+  // asked for by a signal meanwhile waits until it is over.
+  ++runningCommands_;
+  struct Done {
+    int& count;
+    ~Done() { --count; }
+  } done{runningCommands_};
   if (id == kLock) {
     // The menu command makes the enabled-window test; the button does not.
     if (isEnabled()) ToggleLock();

@@ -119,16 +119,20 @@ void MainWindow::Quit() {
 }
 
 void MainWindow::QuitWhenUnwound() {
-  // A dialog of ours may be running over the window, holding an account or
-  // a question the code after it waits for: it is cancelled first, and the
-  // quit comes once the code after it has run and control is back here.
+  // A dialog of ours may be running over the window, and a command may be
+  // part way through (pumping events behind a Please Wait window, say),
+  // holding the database or an account the code after it still uses: the
+  // dialog is cancelled, and the quit waits until control is back in the
+  // window's own loop with no command running.
   QWidget* modal = QApplication::activeModalWidget();
   if (modal != nullptr && modal != this) {
     if (auto* dialog = qobject_cast<QDialog*>(modal))
       dialog->reject();
     else
       modal->close();
-    QTimer::singleShot(0, this, [this] { QuitWhenUnwound(); });
+  }
+  if ((modal != nullptr && modal != this) || runningCommands_ > 0) {
+    QTimer::singleShot(kQuitRetryMs, this, [this] { QuitWhenUnwound(); });
     return;
   }
   Quit();

@@ -40,7 +40,11 @@ TerminationWatch::TerminationWatch(std::function<void()> onSignal) : onSignal_(s
   action.sa_handler = OnTermination;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) ::sigaction(kSignals[i], &action, &former[i]);
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+    ::sigaction(kSignals[i], nullptr, &former[i]);
+    // A signal the program was started with ignored (nohup) stays ignored.
+    if (former[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &action, nullptr);
+  }
 }
 
 TerminationWatch::~TerminationWatch() {

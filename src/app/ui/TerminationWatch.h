@@ -4,7 +4,8 @@
 //
 // The handler only writes the signal's number to a pipe; a socket notifier
 // on the other end makes the call from the event loop, where any code may
-// run.  One watch at a time; the former handlers come back when it goes.
+// run.  A signal the program was started with ignored (nohup) stays
+// ignored.  One watch at a time; the former handlers come back when it goes.
 #pragma once
 
 #include <functional>

@@ -455,15 +455,15 @@ TEST_F(OpenDatabaseFlowTest, ARecoverCopyAnEarlierRunLeftIsReportedAndPutInPlace
     if (answer == Prompter::Answer::Yes) {
       EXPECT_EQ(Titles(*opened->database), (std::vector<std::string>{"Bank"}));
       EXPECT_FALSE(std::filesystem::exists(recover));
-      EXPECT_EQ(FilesEndingIn(folder_ / "", ".damaged").size(), 1u) << "the newer file is kept";
+      EXPECT_EQ(FilesEndingIn(folder_ / "", ".replaced").size(), 1u) << "the newer file is kept";
     } else {
       EXPECT_EQ(Titles(*opened->database), (std::vector<std::string>{"Bank", "Mail"}));
       EXPECT_TRUE(std::filesystem::exists(recover)) << "never removed unless chosen";
-      EXPECT_TRUE(FilesEndingIn(folder_ / "", ".damaged").empty());
+      EXPECT_TRUE(FilesEndingIn(folder_ / "", ".replaced").empty());
     }
     ExpectNoProblems();
     opened.reset();
-    for (const std::string& name : FilesEndingIn(folder_ / "", ".damaged")) std::filesystem::remove(name);
+    for (const std::string& name : FilesEndingIn(folder_ / "", ".replaced")) std::filesystem::remove(name);
     std::filesystem::remove(recover);
   }
 }

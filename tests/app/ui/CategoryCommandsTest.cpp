@@ -5,8 +5,11 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <csignal>
+
 #include "WindowFixture.h"
 #include "app/ui/CommandIds.h"
+#include "app/ui/TerminationWatch.h"
 #include "hotsync/ui/QuestionDialog.h"
 #include "palmdb/CategoryConstants.h"
 #include "vault/ui/CategoryPrefsDialog.h"
@@ -302,6 +305,27 @@ TEST_F(CategoryCommandsTest, ChangePassphraseReEncryptsEveryAccount) {
     EXPECT_TRUE(Column(MainWindow::kAccountViewId, 1).contains("a-secret"));
     window.CloseCurrentDatabase();
   }
+}
+
+TEST_F(CategoryCommandsTest, ASignalDuringAPassphraseChangeQuitsOnceTheChangeIsDone) {
+  WritePcOwned();
+  MainWindow& window = OpenWindow();
+  const TerminationWatch watch([&window] { window.QuitWhenUnwound(); });
+  // SIGTERM arrives while the dialog is answered; the Please Wait window of
+  // the re-encryption then pumps events with the command half done.
+  prompter_.QueueDialog([](QDialog& dialog) {
+    std::raise(SIGTERM);
+    QTest::keyClicks(ControlIds::Find<QLineEdit>(&dialog, ChangePassphraseDialog::kCurrentId), kPassphrase);
+    QTest::keyClicks(ControlIds::Find<QLineEdit>(&dialog, ChangePassphraseDialog::kNewId), "after the signal");
+    QTest::keyClicks(ControlIds::Find<QLineEdit>(&dialog, ChangePassphraseDialog::kConfirmId), "after the signal");
+    ControlIds::Find<QPushButton>(&dialog, ChangePassphraseDialog::kOkId)->click();
+  });
+  prompter_.QueueAnswer(Prompter::Answer::Ok);  // Passphrase Changed
+  window.RunCommand(kChangePassphrase);
+  for (int i = 0; i < 200 && window.Database() != nullptr; ++i) QTest::qWait(5);
+  EXPECT_EQ(window.Database(), nullptr);
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  EXPECT_TRUE(FileOpensWith("after the signal"));
 }
 
 TEST_F(CategoryCommandsTest, ChangePassphraseThatFailsChangesNothing) {

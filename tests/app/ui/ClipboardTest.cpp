@@ -82,6 +82,9 @@ TEST_F(ClipboardTest, ASignalDuringADialogCancelsItThenQuitsAsQuitDoes) {
   const TerminationWatch watch([&window] { window.QuitWhenUnwound(); });
   QDialog dialog(&window);
   QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  // Should the signal never be seen, the dialog ends anyway and the checks
+  // below fail instead of the test hanging.
+  QTimer::singleShot(5000, &dialog, [&dialog] { dialog.done(QDialog::Accepted); });
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   // The database is still there for the code that ran the dialog.
   EXPECT_NE(window.Database(), nullptr);
