@@ -57,7 +57,8 @@
 // Each is created new (O_EXCL | O_NOFOLLOW, another name on a clash), so no
 // companion is written through a symbolic link or over another run's file.
 // The recover copy is removed at a normal close unless a write of the run
-// failed; then it is kept and named in the close's report.
+// failed; then it is kept and named in the close's report.  Finding these
+// copies and putting one in place of the database is Companions.h's job.
 //
 // A read-only open (kOpenReadOnly) locks the file like any other but never
 // writes: changes the layers above make (the repairs of an open, say) stay
