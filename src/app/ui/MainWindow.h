@@ -113,8 +113,6 @@ class MainWindow : public QDialog {
   // over the window is cancelled, then, once no command is running, the
   // window quits as Quit does.
   void QuitWhenUnwound();
-  // Commands running now (a command's dialog may run another).
-  int RunningCommands() const { return runningCommands_; }
 
   // --- The panes ---
   // Brings panes, buttons and menus in line with the state; with `refill`
@@ -159,6 +157,20 @@ class MainWindow : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Marks a command as running for its whole life: a command may pump
+  // events (its dialogs, the Please Wait window), and a quit asked for by a
+  // signal meanwhile waits until it is over.
+  class CommandScope {
+   public:
+    explicit CommandScope(MainWindow& window) : count_(window.runningCommands_) { ++count_; }
+    ~CommandScope() { --count_; }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+   private:
+    int& count_;
+  };
+
   // Construction pieces.
   void BuildControls();
   void BuildMenus();

@@ -48,7 +48,10 @@ void MainWindow::BuildMenus() {
   connect(deleteButton_, &QPushButton::clicked, this, [this] { RunCommand(command::kDeleteAccount); });
   connect(quitButton_, &QPushButton::clicked, this, [this] { RunCommand(command::kQuit); });
   // The button skips the enabled-window test the menu command makes.
-  connect(lockButton_, &QPushButton::clicked, this, [this] { ToggleLock(); });
+  connect(lockButton_, &QPushButton::clicked, this, [this] {
+    const CommandScope running(*this);
+    ToggleLock();
+  });
   connect(viewButton_, &QPushButton::clicked, this, [this] { ToggleAccountView(); });
 }
 
@@ -131,13 +134,7 @@ void MainWindow::RunCommand(int id) {
       {kHelpIndex, &MainWindow::ShowHelpIndex},
       {kAbout, &MainWindow::ShowAbout},
   };
-  // A command may pump events (its dialogs, the Please Wait window); a quit
-  // asked for by a signal meanwhile waits until it is over.
-  ++runningCommands_;
-  struct Done {
-    int& count;
-    ~Done() { --count; }
-  } done{runningCommands_};
+  const CommandScope running(*this);
   if (id == kLock) {
     // The menu command makes the enabled-window test; the button does not.
     if (isEnabled()) ToggleLock();

@@ -49,7 +49,10 @@ void MainWindow::ConnectNotifications() {
   connect(categoryList_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowCategoryMenu);
   connect(accountList_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::OnAccountSelectionChanged);
   connect(accountList_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowAccountMenu);
-  connect(accountList_, &QTreeWidget::itemDoubleClicked, this, [this] { EditAccount(); });
+  connect(accountList_, &QTreeWidget::itemDoubleClicked, this, [this] {
+    const CommandScope running(*this);
+    EditAccount();
+  });
   connect(accountHeader_, &QHeaderView::sectionClicked, this, &MainWindow::SortByColumn);
 }
 
