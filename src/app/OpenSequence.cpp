@@ -43,12 +43,14 @@ void OpenSequence::Explain(ErrorList& errors) {
 }
 
 std::unique_ptr<LockwellDatabase> OpenSequence::Attempt(ErrorList& errors, const std::string& path,
-                                                        std::string_view passphrase) {
+                                                        std::string_view passphrase, bool readOnly) {
   if (path.empty()) {
     errors.Append(AppModuleId(), APP_PALM_USER_NOT_FOUND, kPalmUserNotFound);
     return nullptr;
   }
-  auto database = std::make_unique<LockwellDatabase>(errors, path, SecureString(passphrase), false);
+  auto database = std::make_unique<LockwellDatabase>(
+      errors, path, SecureString(passphrase),
+      readOnly ? LockwellDatabase::OpenMode::kReadOnly : LockwellDatabase::OpenMode::kReadWrite);
   if (!errors.HasErrors() && database->IsOpen()) return database;
   database.reset();
   Explain(errors);

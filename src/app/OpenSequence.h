@@ -62,8 +62,9 @@ class OpenSequence {
   // shown here: the window shows them and asks again, a script exits.  A
   // warning of a successful open (duplicate record IDs repaired) is left in
   // `errors` as well.
+  // With `readOnly` the database is opened without ever writing to it.
   std::unique_ptr<LockwellDatabase> Attempt(ErrorList& errors, const std::string& path,
-                                            std::string_view passphrase);
+                                            std::string_view passphrase, bool readOnly = false);
 
   // The housekeeping after a successful open, in order: the passphrase
   // update when the handheld changed the passphrase, then the re-sort.

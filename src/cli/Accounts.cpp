@@ -3,13 +3,15 @@
 #include "cli/ExitCode.h"
 #include "palmdb/CategoryConstants.h"
 #include "palmdb/PalmDatabase.h"
+#include "palmdb/RecordPrefix.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
 
 namespace lockwell {
 
 bool Accounts::ForEach(ErrorList& errors, LockwellDatabase& database, uint32_t category,
-                       const std::function<bool(LockwellRecord&, uint32_t)>& visit) {
+                       const std::function<bool(LockwellRecord&, uint32_t)>& visit,
+                       std::vector<uint32_t>* unreadable) {
   uint32_t count = 0;
   if (!database.GetRecordCount(errors, true, count)) return false;
   for (uint32_t start = 0; start < count;) {
@@ -25,16 +27,36 @@ bool Accounts::ForEach(ErrorList& errors, LockwellDatabase& database, uint32_t c
       return true;
     }
     LockwellRecord record(&database);
-    if (!database.ReadRecordAt(errors, position, record)) return false;
+    if (!database.ReadRecordAt(errors, position, record)) {
+      if (unreadable == nullptr) return false;
+      // Its errors may hold what was decrypted: they go unread.
+      errors.Clear();
+      unreadable->push_back(position);
+      start = position + 1;
+      continue;
+    }
     if (!visit(record, position)) return true;
     start = position + 1;
   }
   return true;
 }
 
+int Accounts::ReportUnreadable(Session& session, LockwellDatabase& database,
+                               const std::vector<uint32_t>& positions) {
+  for (uint32_t position : positions) {
+    ErrorList errors;
+    RecordPrefix prefix;
+    const std::string id =
+        database.ReadPrefixAt(errors, position, prefix) ? ", record ID " + std::to_string(prefix.recordId) : "";
+    session.Warn("the account at position " + std::to_string(position) + id +
+                 " could not be read (damaged, or under another passphrase); it is left out");
+  }
+  return positions.empty() ? kExitOk : kExitPartialRead;
+}
+
 bool Accounts::FindByTitle(Session& session, LockwellDatabase& database, uint32_t category,
                            const SecureString& title, const std::string& shownTitle, LockwellRecord& record,
-                           int& code) {
+                           int& code, std::vector<uint32_t>* unreadable) {
   ErrorList errors;
   int matches = 0;
   const bool walked = ForEach(errors, database, category, [&](LockwellRecord& candidate, uint32_t) {
@@ -42,9 +64,14 @@ bool Accounts::FindByTitle(Session& session, LockwellDatabase& database, uint32_
       if (++matches == 1) record = candidate;
     }
     return true;
-  });
+  }, unreadable);
   if (!walked) {
     code = session.Fail(errors);
+    return false;
+  }
+  if (matches == 0 && unreadable != nullptr && !unreadable->empty()) {
+    code = ReportUnreadable(session, database, *unreadable);
+    session.Warn("no readable account is titled \"" + shownTitle + "\"");
     return false;
   }
   if (matches == 0) {
@@ -59,20 +86,20 @@ bool Accounts::FindByTitle(Session& session, LockwellDatabase& database, uint32_
   return true;
 }
 
-bool Accounts::OpenNamed(Session& session, std::unique_ptr<LockwellDatabase>& database,
-                         std::unique_ptr<LockwellRecord>& record, int& code) {
+bool Accounts::OpenNamed(Session& session, Session::Access access, std::unique_ptr<LockwellDatabase>& database,
+                         std::unique_ptr<LockwellRecord>& record, int& code, std::vector<uint32_t>* unreadable) {
   const Arguments& args = session.Args();
   const std::string& shownTitle = args.Positional().at(1);
   SecureString title;
   if (!session.ToStored(shownTitle, title, "title", code)) return false;
-  database = session.Open(args.Positional().at(0), true, code);
+  database = session.Open(args.Positional().at(0), access, code);
   if (!database) return false;
   uint32_t category = ALL_CATEGORIES;
   if (args.Has("category") && !session.ResolveCategory(*database, args.Value("category"), category, code)) {
     return false;
   }
   record = std::make_unique<LockwellRecord>(database.get());
-  return FindByTitle(session, *database, category, title, shownTitle, *record, code);
+  return FindByTitle(session, *database, category, title, shownTitle, *record, code, unreadable);
 }
 
 bool Accounts::Read(ErrorList& errors, const LockwellRecord& record, AccountTexts& texts) {

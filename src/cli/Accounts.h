@@ -30,20 +30,29 @@ class Accounts {
   // Calls `visit` with every live account of `category` (ALL_CATEGORIES for
   // all) in stored order, each read and decrypted at its position; stops
   // early when `visit` returns false.  A record that cannot be read ends
-  // the walk with its errors.
+  // the walk with its errors, unless `unreadable` is given: its position is
+  // then added there and the walk goes on.
   static bool ForEach(ErrorList& errors, LockwellDatabase& database, uint32_t category,
-                      const std::function<bool(LockwellRecord&, uint32_t position)>& visit);
+                      const std::function<bool(LockwellRecord&, uint32_t position)>& visit,
+                      std::vector<uint32_t>* unreadable = nullptr);
+  // Names each account at `positions` on standard error (position and
+  // record ID, never its text) and returns kExitPartialRead, or kExitOk
+  // when there is none.
+  static int ReportUnreadable(Session& session, LockwellDatabase& database, const std::vector<uint32_t>& positions);
   // The one account of `category` whose title is `title` (stored text).
-  // None, or more than one, fails with a message and `code` set.
+  // None, or more than one, fails with a message and `code` set.  With
+  // `unreadable`, accounts that cannot be read are passed over and listed
+  // there; without it, one ends the search with its errors.
   static bool FindByTitle(Session& session, LockwellDatabase& database, uint32_t category,
                           const SecureString& title, const std::string& shownTitle, LockwellRecord& record,
-                          int& code);
-  // The account a command names: opens DB (the first argument, with its
-  // housekeeping) and finds the account titled by the second argument in
-  // the category of -c, or in all.  The record refers to the database, so
-  // both come back together.
-  static bool OpenNamed(Session& session, std::unique_ptr<LockwellDatabase>& database,
-                        std::unique_ptr<LockwellRecord>& record, int& code);
+                          int& code, std::vector<uint32_t>* unreadable = nullptr);
+  // The account a command names: opens DB (the first argument) as `access`
+  // says and finds the account titled by the second argument in the
+  // category of -c, or in all.  The record refers to the database, so both
+  // come back together.
+  static bool OpenNamed(Session& session, Session::Access access, std::unique_ptr<LockwellDatabase>& database,
+                        std::unique_ptr<LockwellRecord>& record, int& code,
+                        std::vector<uint32_t>* unreadable = nullptr);
   static bool Read(ErrorList& errors, const LockwellRecord& record, AccountTexts& texts);
   // Whether a label hides its value unless revealed.
   static bool IsSecretLabel(std::string_view label);

@@ -71,6 +71,8 @@ constexpr const char* kCommon =
     "      5  database file in use by another program, or not readable\n"
     "      6  database file corrupt or cut short\n"
     "      7  check found faults\n"
+    "      8  some accounts could not be read (damaged, or under another\n"
+    "         passphrase); the others were listed, shown or exported\n"
     "  128+N  interrupted by signal N: 129 hang-up, 130 Ctrl-C, 143 SIGTERM; a\n"
     "         prompt is given up, and an open database is closed normally first\n";
 

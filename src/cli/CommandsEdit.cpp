@@ -105,7 +105,7 @@ int RunAdd(Session& session) {
       !session.ToStored(args.Value("note"), note, "note", code) || !ParseFields(session, fields, code)) {
     return code;
   }
-  auto database = session.Open(Path(session), true, code);
+  auto database = session.Open(Path(session), Session::Access::kWrite, code);
   if (!database) return code;
   uint32_t category = UNFILED_CATEGORY;
   if (args.Has("category") && !CategoryForWriting(session, *database, args.Value("category"), category, code)) {
@@ -155,7 +155,7 @@ int RunEdit(Session& session) {
   }
   std::unique_ptr<LockwellDatabase> database;
   std::unique_ptr<LockwellRecord> named;
-  if (!Accounts::OpenNamed(session, database, named, code)) return code;
+  if (!Accounts::OpenNamed(session, Session::Access::kWrite, database, named, code)) return code;
   LockwellRecord& record = *named;
   ErrorList errors;
   AccountTexts texts;
@@ -198,7 +198,7 @@ int RunRemove(Session& session) {
   int code = kExitOk;
   std::unique_ptr<LockwellDatabase> database;
   std::unique_ptr<LockwellRecord> record;
-  if (!Accounts::OpenNamed(session, database, record, code)) return code;
+  if (!Accounts::OpenNamed(session, Session::Access::kWrite, database, record, code)) return code;
   ErrorList errors;
   return Done(session, errors, database->DeleteRecord(errors, *record));
 }
@@ -207,7 +207,7 @@ int RunMove(Session& session) {
   int code = kExitOk;
   std::unique_ptr<LockwellDatabase> database;
   std::unique_ptr<LockwellRecord> record;
-  if (!Accounts::OpenNamed(session, database, record, code)) return code;
+  if (!Accounts::OpenNamed(session, Session::Access::kWrite, database, record, code)) return code;
   uint32_t to = 0;
   if (!CategoryForWriting(session, *database, session.Args().Positional().at(2), to, code)) return code;
   ErrorList errors;
@@ -225,7 +225,7 @@ int RunCategory(Session& session) {
   if (wanted >= 3 && !session.ToStored(positional[2], name, "category name", code)) return code;
   SecureString newName;
   if (wanted == 4 && !session.ToStored(positional[3], newName, "new category name", code)) return code;
-  auto database = session.Open(positional[1], true, code);
+  auto database = session.Open(positional[1], Session::Access::kWrite, code);
   if (!database) return code;
   ErrorList errors;
   if (action == "list") {
@@ -249,7 +249,7 @@ int RunCategory(Session& session) {
 
 int RunPasswd(Session& session) {
   int code = kExitOk;
-  auto database = session.Open(Path(session), true, code);
+  auto database = session.Open(Path(session), Session::Access::kWrite, code);
   if (!database) return code;
   ErrorList errors;
   // The vault refuses a database from the handheld too; saying so here

@@ -83,7 +83,7 @@ int RunExport(Session& session) {
   int code = kExitOk;
   const std::string format = session.Args().Value("format", "csv");
   if (format != "csv" && format != "json") return session.Fail(kExitUsage, "--format must be csv or json");
-  auto database = session.Open(session.Args().Positional().at(0), true, code);
+  auto database = session.Open(session.Args().Positional().at(0), Session::Access::kRead, code);
   if (!database) return code;
   ErrorList errors;
   std::map<uint32_t, std::string> categoryNames;
@@ -96,6 +96,7 @@ int RunExport(Session& session) {
     out += "[";
   }
   bool first = true;
+  std::vector<uint32_t> unreadable;
   const bool walked = Accounts::ForEach(errors, *database, ALL_CATEGORIES, [&](LockwellRecord& record, uint32_t) {
     AccountTexts texts;
     if (!Accounts::Read(errors, record, texts)) return false;
@@ -134,18 +135,19 @@ int RunExport(Session& session) {
     }
     first = false;
     return true;
-  });
+  }, &unreadable);
   if (!walked) return session.Fail(errors);
   if (format == "json") out += first ? "]\n" : "\n]\n";
   session.Warn("the export holds every account, passwords included, in clear text.  Keep it safe and delete it "
                "when it is no longer needed.");
   if (!session.Args().Has("output")) {
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? kExitOk : session.Fail(kExitFailure, "cannot write the output");
+    if (std::fflush(stdout) != 0) return session.Fail(kExitFailure, "cannot write the output");
+  } else {
+    std::string error;
+    if (!WritePrivateFile(session.Args().Value("output"), out, error)) return session.Fail(kExitFailure, error);
   }
-  std::string error;
-  if (!WritePrivateFile(session.Args().Value("output"), out, error)) return session.Fail(kExitFailure, error);
-  return kExitOk;
+  return Accounts::ReportUnreadable(session, *database, unreadable);
 }
 
 int RunImport(Session& session) {
@@ -196,7 +198,7 @@ int RunImport(Session& session) {
   }
   rows.clear();
 
-  auto database = session.Open(session.Args().Positional().at(0), true, code);
+  auto database = session.Open(session.Args().Positional().at(0), Session::Access::kWrite, code);
   if (!database) return code;
   ErrorList errors;
   std::map<std::string, uint32_t> categories;

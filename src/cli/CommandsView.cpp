@@ -25,7 +25,7 @@ bool IsSecretColumn(const std::string& name) { return name == "Pwd" || name == "
 // that `query` (stored text; empty for every account) matches.
 int ListAccounts(Session& session, const SecureString* query, bool caseSensitive) {
   int code = kExitOk;
-  auto database = session.Open(Path(session), true, code);
+  auto database = session.Open(Path(session), Session::Access::kRead, code);
   if (!database) return code;
   uint32_t category = ALL_CATEGORIES;
   if (session.Args().Has("category") &&
@@ -37,6 +37,7 @@ int ListAccounts(Session& session, const SecureString* query, bool caseSensitive
   if (!database->getShownFields(errors, category, columns)) return session.Fail(errors);
   const bool reveal = session.Args().Has("reveal");
   TextTable table;
+  std::vector<uint32_t> unreadable;
   std::vector<SecureString> header;
   for (const std::string& column : columns) header.push_back(Session::ToShown(column));
   table.AddRow(std::move(header));
@@ -59,10 +60,10 @@ int ListAccounts(Session& session, const SecureString* query, bool caseSensitive
     }
     table.AddRow(std::move(row));
     return true;
-  });
+  }, &unreadable);
   if (!walked) return session.Fail(errors);
   table.Print(stdout, session.Args().Has("tsv"));
-  return kExitOk;
+  return Accounts::ReportUnreadable(session, *database, unreadable);
 }
 
 }  // namespace
@@ -81,7 +82,8 @@ int RunShow(Session& session) {
   int code = kExitOk;
   std::unique_ptr<LockwellDatabase> database;
   std::unique_ptr<LockwellRecord> record;
-  if (!Accounts::OpenNamed(session, database, record, code)) return code;
+  std::vector<uint32_t> unreadable;
+  if (!Accounts::OpenNamed(session, Session::Access::kRead, database, record, code, &unreadable)) return code;
   ErrorList errors;
   AccountTexts texts;
   if (!Accounts::Read(errors, *record, texts)) return session.Fail(errors);
@@ -111,13 +113,14 @@ int RunShow(Session& session) {
     if (out.back() != '\n') out += "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return kExitOk;
+  // An account that could not be read might have had the same title.
+  return Accounts::ReportUnreadable(session, *database, unreadable);
 }
 
 int RunInfo(Session& session) {
   int code = kExitOk;
   // The housekeeping is what info reports as pending, so it does not run.
-  auto database = session.Open(Path(session), false, code);
+  auto database = session.Open(Path(session), Session::Access::kReport, code);
   if (!database) return code;
   ErrorList errors;
   uint32_t live = 0;
@@ -155,7 +158,7 @@ int RunCheck(Session& session) {
   int code = kExitOk;
   // The open itself checks the record file: magic number, index, every
   // record's place and the header area.
-  auto database = session.Open(Path(session), false, code);
+  auto database = session.Open(Path(session), Session::Access::kReport, code);
   if (!database) return code;
   ErrorList errors;
   uint32_t all = 0;
@@ -176,7 +179,7 @@ int RunCheck(Session& session) {
   for (uint32_t p = 0; p < all; ++p) {
     RecordPrefix prefix;
     if (!database->ReadPrefixAt(errors, p, prefix)) {
-      report(p, std::string(Session::ToShown(errors.Summary()).view()));
+      report(p, std::string(session.Describe(errors).view()));
       errors.Clear();
       continue;
     }
@@ -188,7 +191,7 @@ int RunCheck(Session& session) {
     if (!named) report(p, "category " + std::to_string(prefix.category) + " has no name");
     LockwellRecord record(database.get());
     if (!database->ReadRecordAt(errors, p, record)) {
-      report(p, std::string(Session::ToShown(errors.Summary()).view()));
+      report(p, std::string(session.Describe(errors).view()));
       errors.Clear();
     }
   }

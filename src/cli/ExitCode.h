@@ -15,6 +15,7 @@ enum ExitCode : int {
   kExitFileInUse = 5,       // held by another program, or not readable
   kExitCorrupt = 6,         // the file is not a sound database, or is cut short
   kExitCheckFailed = 7,     // `check` found faults
+  kExitPartialRead = 8,     // some accounts could not be read; the others were
   // Plus the number of the signal that interrupted the program (see
   // cli/Interrupt.h): 129 SIGHUP, 130 SIGINT (Ctrl-C), 143 SIGTERM, as a
   // shell reports a program the signal ended.

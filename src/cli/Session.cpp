@@ -11,6 +11,7 @@
 #include "palmdb/CategoryConstants.h"
 #include "storage/ModuleRegistry.h"
 #include "vault/LockwellDatabase.h"
+#include "vault/RecordModule.h"
 
 namespace lockwell {
 namespace {
@@ -42,16 +43,27 @@ int Session::Fail(int code, const std::string& message) {
 
 void Session::Warn(const std::string& message) { PrintLine("warning: " + message); }
 
+bool Session::HidesDetail(const ErrorRecord& record) const {
+  // A failed digest check's text holds what was decrypted.
+  return record.ModuleId() == RecordModuleId() && record.Code() == RECORD_DIGEST_INCORRECT && !args_.Has("reveal");
+}
+
+SecureString Session::Describe(const ErrorList& errors) const {
+  for (const auto& record : errors)
+    if (HidesDetail(*record)) return SecureString(kHiddenDigestText);
+  return ToShown(errors.Summary());
+}
+
 void Session::ShowErrors(const ErrorList& errors) {
   if (errors.Empty()) return;
   const bool warningOnly = !errors.HasErrors();
-  const SecureString summary = ToShown(errors.Summary());
+  const SecureString summary = Describe(errors);
   PrintLine((warningOnly ? "warning: " : "") + std::string(summary.view()));
   if (!verbose_) return;
   for (const auto& record : errors) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", record->Code());
-    const SecureString detail = ToShown(record->Detail());
+    const SecureString detail = HidesDetail(*record) ? SecureString(kHiddenDigestText) : ToShown(record->Detail());
     std::fprintf(stderr, "  %s %s: %s\n", ModuleName(record->ModuleId()).c_str(), code, detail.c_str());
   }
 }
@@ -122,7 +134,7 @@ int Session::Finish(int status) {
   return status == kExitOk ? (failed == kExitOk ? kExitFailure : failed) : status;
 }
 
-std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, bool housekeeping, int& code) {
+std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, Access access, int& code) {
   SecureString passphrase;
   if (!Passphrase(passphrase, code)) return nullptr;
   OpenSequence sequence(*this);
@@ -131,7 +143,17 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, bool ho
   size_t leftOver = 0;
   for (const Companion& companion : FindCompanions(path))
     if (companion.kind == Companion::Kind::kRecoverCopy) ++leftOver;
-  std::unique_ptr<LockwellDatabase> database = sequence.Attempt(errors, path, passphrase.view());
+  std::unique_ptr<LockwellDatabase> database =
+      sequence.Attempt(errors, path, passphrase.view(), access != Access::kWrite);
+  if (database && access == Access::kRead &&
+      (database->needsResort() || database->passphraseChangedOnHandheld())) {
+    // What a HotSync left to do is done as the window does it, and written.
+    database.reset();
+    Warn("the database is brought up to date after a HotSync first; this writes the file");
+    errors.Clear();
+    access = Access::kWrite;
+    database = sequence.Attempt(errors, path, passphrase.view());
+  }
   passphrase.wipe();
   if (!database) {
     code = Fail(errors);
@@ -145,7 +167,7 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, bool ho
          "'lockwell recover " + path + "' lists what it holds");
   }
   database->ReportCloseTo(&closeErrors_);
-  if (!housekeeping) return database;
+  if (access != Access::kWrite) return database;
   switch (sequence.Housekeeping(*database)) {
     case OpenSequence::Outcome::kDone:
       return database;

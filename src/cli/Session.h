@@ -49,9 +49,15 @@ class Session : public OpenSequenceUi {
   // Where a database the command opened reports its close.
   ErrorList* CloseReport() { return &closeErrors_; }
 
-  // Opens `path` through the open sequence; with `housekeeping` the
-  // passphrase update and the re-sort a HotSync may call for run first.
-  std::unique_ptr<LockwellDatabase> Open(const std::string& path, bool housekeeping, int& code);
+  // How a command uses its database.
+  enum class Access {
+    kWrite,   // read-write; the housekeeping a HotSync may call for runs first
+    kRead,    // read-only, the file and its companions left byte for byte; only
+              // when the housekeeping is due is the file opened to write it
+    kReport,  // read-only, the housekeeping only reported (info, check)
+  };
+  // Opens `path` through the open sequence.
+  std::unique_ptr<LockwellDatabase> Open(const std::string& path, Access access, int& code);
 
   // Terminal text (UTF-8, LF line ends) -> stored text (Windows-1252, CR LF
   // line ends).  A character Windows-1252 cannot hold is refused with a
@@ -65,6 +71,14 @@ class Session : public OpenSequenceUi {
   // The category's name as terminal text ("All" for ALL_CATEGORIES).
   bool CategoryName(LockwellDatabase& database, uint32_t category, std::string& name, int& code);
 
+  // What a failure says, for the terminal: the list's summary, except that
+  // the text of a failed digest check (it holds the decrypted bytes) is
+  // replaced by kHiddenDigestText unless the command was given --reveal.
+  SecureString Describe(const ErrorList& errors) const;
+  static constexpr const char* kHiddenDigestText =
+      "an account failed its digest check: it is damaged, or encrypted under another passphrase (what was "
+      "decrypted is not shown; --reveal shows it)";
+
   // OpenSequenceUi, answered on the terminal.
   void ShowErrors(const ErrorList& errors) override;
   void BeginPleaseWait(const std::string& text) override;
@@ -74,6 +88,7 @@ class Session : public OpenSequenceUi {
   void Notice(const std::string& caption, const std::string& text) override;
 
  private:
+  bool HidesDetail(const ErrorRecord& record) const;
   bool ReadSecret(const char* fileOption, const char* fdOption, const char* prompt, SecureString& raw,
                   int& code);
   bool ConvertSecret(SecureString& raw, SecureString& passphrase, int& code);

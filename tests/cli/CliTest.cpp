@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -472,6 +473,66 @@ TEST_F(CliTest, CtrlCDuringAnImportKeepsNoRowAndClosesNormally) {
   EXPECT_FALSE(RecoverCopyLeft()) << "the database was closed normally";
 }
 
+// The files of the folder but the runner's own (.stdin, .stdout, .stderr),
+// byte for byte.
+std::map<std::string, std::string> Files(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : dir.Names())
+    if (name[0] != '.') files[name] = ReadWhole(dir.File(name));
+  return files;
+}
+
+TEST_F(CliTest, ReadingCommandsLeaveTheFileAndItsCompanionsByteForByte) {
+  Create();
+  Add("Bank", {"--field", "Pwd=s3cret"});
+  Add("Mail");
+  // A copy an earlier run left, which the commands mention and leave alone.
+  WriteWhole(Db() + ".1700000000.5.recover", ReadWhole(Db()));
+  const auto before = Files(dir_);
+  for (const Args& command : {Args{"info"}, Args{"check"}, Args{"ls"}, Args{"show", "Bank"}, Args{"find", "Ma"},
+                              Args{"export", "--format", "json"}}) {
+    const CliResult r = Run(WithDb(command, Db()));
+    EXPECT_EQ(r.code, 0) << command[0] << ": " << r.err;
+    EXPECT_EQ(Files(dir_), before) << command[0];
+  }
+}
+
+TEST_F(CliTest, ADamagedAccountIsLeftOutNamedAndNeverPrinted) {
+  Create();
+  Add("Alpha", {"--field", "Login=ann"});
+  Add("Zulu", {"--field", "Pwd=TopSecret-Passw0rd-12345", "--note", "the vault code is 8812"});
+  // Zulu is the last record of the compacted file: a changed last byte
+  // spoils only its stored digest, so it decrypts whole and fails the check.
+  std::string bytes = ReadWhole(Db());
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
+  WriteWhole(Db(), bytes);
+  const struct Case {
+    Args command;
+    int code;
+    const char* listed;  // what of Alpha the output holds
+  } cases[] = {
+      {{"ls"}, 8, "Alpha"},
+      {{"ls", "-v", "--reveal"}, 8, "ann"},
+      {{"find", "a"}, 8, "Alpha"},
+      {{"show", "Alpha"}, 8, "Login: ann"},
+      {{"export", "--format", "csv"}, 8, "Alpha"},
+      {{"check", "-v"}, 7, "1 fault"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = Run(WithDb(c.command, Db()));
+    EXPECT_EQ(r.code, c.code) << c.command[0] << ": " << r.err;
+    EXPECT_NE(r.out.find(c.listed), std::string::npos) << c.command[0] << ": " << r.out;
+    for (const char* secret : {"TopSecret", "8812", "Zulu"}) {
+      EXPECT_EQ(r.out.find(secret), std::string::npos) << c.command[0] << " printed " << secret;
+      EXPECT_EQ(r.err.find(secret), std::string::npos) << c.command[0] << " printed " << secret;
+    }
+    if (c.code == 8) {
+      EXPECT_NE(r.err.find("the account at position 1, record ID 2 could not be read"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(ReadWhole(Db()), bytes);
+}
+
 TEST_F(CliTest, PassphraseFromADescriptorAndCreateRefusesToOverwrite) {
   // Passphrase on standard input, one line.
   CliResult r = RunRaw({"create", Db(), "--passphrase-fd", "0"}, "correct horse\n");
@@ -513,6 +574,7 @@ class HandheldCliTest : public CliTest {
 };
 
 TEST_F(HandheldCliTest, InfoAndCheckReportWhatIsPendingWithoutDoingIt) {
+  const std::string before = ReadWhole(Db());
   CliResult r = Run({"info", Db()});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("Owner: handheld"), std::string::npos) << r.out;
@@ -521,11 +583,14 @@ TEST_F(HandheldCliTest, InfoAndCheckReportWhatIsPendingWithoutDoingIt) {
   r = Run({"check", Db()});
   EXPECT_EQ(r.code, 7) << r.out << r.err;
   EXPECT_NE(r.out.find("5 accounts checked, 3 faults"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadWhole(Db()), before) << "reported, not done";
 }
 
 TEST_F(HandheldCliTest, HousekeepingWithTheOldPassphraseFromAFile) {
   CliResult r = Run({"ls", Db(), "--tsv", "--old-passphrase-file", dir_.File("old")});
   ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("brought up to date after a HotSync first; this writes the file"), std::string::npos)
+      << r.err;
   EXPECT_EQ(r.out, "Title\tLogin\tURL\nA\ta\t\nB\tb\t\nC\tc\t\nD\td\t\nE\te\t\n");
   EXPECT_NE(r.err.find("Conflicts Resolved: Some conflicts with the Lockwell database have been resolved."),
             std::string::npos)
