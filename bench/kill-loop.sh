@@ -14,8 +14,8 @@
 #      line per account) and its category names, sorted;
 #   2. one changing command is chosen at random: add, edit of a title (the
 #      account moves), rm, mv, import of a 3-account CSV, category
-#      add/rename/rm, passwd; sometimes a read-only ls or find (they rewrite
-#      the file at close too);
+#      add/rename/rm, passwd; sometimes a reading ls or find (they write
+#      only when a HotSync left work to do, and must leave the file as it was);
 #   3. the "after" state comes from running the same command to completion on
 #      a copy of the database taken beforehand;
 #   4. the command is started on the database, SIGKILLed after a random time
