@@ -3,8 +3,6 @@
 #include <ctime>
 
 #include "palmdb/PalmDatabase.h"
-#include "palmdb/PalmDatabaseRecord.h"
-#include "palmdb/RecordPrefix.h"
 #include "storage/DatabaseFile.h"
 #include "vault/LockwellDatabase.h"
 
@@ -18,16 +16,7 @@ namespace {
 bool CountAccounts(const std::string& path, const SecureString& passphrase, uint32_t& accounts) {
   ErrorList errors;
   LockwellDatabase database(errors, path, passphrase, LockwellDatabase::OpenMode::kReadOnly);
-  if (!database.IsOpen() || errors.HasErrors()) return false;
-  uint32_t count = 0;
-  if (!database.GetRecordCount(errors, true, count)) return false;
-  accounts = 0;
-  for (uint32_t position = 0; position < count; ++position) {
-    RecordPrefix prefix;
-    if (!database.ReadPrefixAt(errors, position, prefix)) return false;
-    if (prefix.status != PalmDatabaseRecord::STATUS_DELETED) ++accounts;
-  }
-  return true;
+  return database.IsOpen() && !errors.HasErrors() && database.GetRecordCount(errors, false, accounts);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
 #include "storage/Companions.h"
-#include "storage/DatabaseFile.h"
+#include "storage/FileOps.h"
 #include "vault/LockwellDatabase.h"
 
 namespace lockwell {
@@ -36,12 +36,11 @@ bool DescribeDatabase(Session& session, const std::string& path, const SecureStr
   }
   if (kind == kExitFileMissing) {
     std::printf("%s does not exist\n", path.c_str());
-  } else if (IsDamagedFileFailure(errors)) {
-    std::printf("%s is damaged: %s\n", path.c_str(), std::string(Session::ToShown(errors.Summary()).view()).c_str());
   } else if (kind == kExitWrongPassphrase) {
     std::printf("%s does not open with this passphrase\n", path.c_str());
   } else {
-    std::printf("%s does not open: %s\n", path.c_str(), std::string(Session::ToShown(errors.Summary()).view()).c_str());
+    std::printf("%s %s: %s\n", path.c_str(), IsDamagedFileFailure(errors) ? "is damaged" : "does not open",
+                session.Describe(errors).c_str());
   }
   return true;
 }
@@ -79,9 +78,9 @@ int RunRecover(Session& session) {
   const long number = std::strtol(restore.c_str(), &end, 10);
   if (*end == '\0' && number >= 1 && static_cast<size_t>(number) <= candidates.size()) {
     chosen = &candidates[number - 1];
-  } else {
+  } else if (std::string real; RealPath(restore, real)) {
     for (const RecoveryCandidate& candidate : candidates)
-      if (candidate.companion.path == restore) chosen = &candidate;
+      if (candidate.companion.path == real) chosen = &candidate;
   }
   if (chosen == nullptr) return session.Fail(kExitUsage, "--restore: no copy " + restore + " in the listing");
   ErrorList errors;

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "app/OpenSequence.h"
-#include "storage/Companions.h"
 #include "cli/Cp1252Text.h"
 #include "cli/ExitCode.h"
 #include "cli/SecretInput.h"
 #include "palmdb/CategoryConstants.h"
+#include "storage/Companions.h"
 #include "storage/ModuleRegistry.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/RecordModule.h"

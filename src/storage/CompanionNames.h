@@ -15,6 +15,9 @@
 
 namespace lockwell {
 
+// The suffix of the recover copy an open takes.
+inline constexpr char kRecoverCopySuffix[] = ".recover";
+
 // Creates `base`.<random>.new.  False (errno set) when none could be made.
 bool CreateTemporary(const std::string& base, LockedFile& file, std::string& name);
 

@@ -16,8 +16,6 @@
 namespace lockwell {
 namespace {
 
-constexpr char kRecoverSuffix[] = ".recover";
-
 std::string RealOrGiven(const std::string& path) {
   std::string real;
   return RealPath(path, real) ? real : path;
@@ -31,8 +29,8 @@ bool KeepCopy(LockedFile& from, const std::string& real, const char* suffix, std
   uid_t owner;
   gid_t group;
   bool readFailed = false;
-  const bool copied = from.Owner(mode, owner, group) && copy.TakeOwner(mode, owner, group) && from.Seek(0) &&
-                      record_file::CopyChunks(from, copy, readFailed) && copy.Sync() && SyncFolderOf(keptAs);
+  const bool copied = from.Owner(mode, owner, group) && copy.TakeOwner(mode, owner, group) &&
+                      record_file::CopyWholeFile(from, copy, readFailed) && SyncFolderOf(keptAs);
   if (!copied) {
     const int error = errno;
     copy.Close();
@@ -57,7 +55,7 @@ std::vector<Companion> FindCompanions(const std::string& path) {
     Companion companion{Companion::Kind::kBackup, folder + "/" + name};
     if (name == base + ".bak") {
       companion.kind = Companion::Kind::kBackup;
-    } else if (IsDatedCopyOf(name, base, kRecoverSuffix)) {
+    } else if (IsDatedCopyOf(name, base, kRecoverCopySuffix)) {
       companion.kind = Companion::Kind::kRecoverCopy;
     } else {
       continue;
@@ -66,7 +64,6 @@ std::vector<Companion> FindCompanions(const std::string& path) {
     // Only regular files reached without a link stand in for a database.
     if (::lstat(companion.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     companion.modified = info.st_mtime;
-    companion.size = static_cast<uint64_t>(info.st_size);
     found.push_back(std::move(companion));
   }
   ::closedir(dir);
@@ -147,18 +144,21 @@ bool RestoreCompanion(ErrorList& errors, const std::string& path, const Companio
   if (database.IsOpen() && database.Owner(mode, owner, group) && !fresh.TakeOwner(mode, owner, group))
     return fail(DatabaseFile::kErrWrite);
   bool readFailed = false;
-  if (!source.Seek(0) || !record_file::CopyChunks(source, fresh, readFailed))
+  if (!record_file::CopyWholeFile(source, fresh, readFailed))
     return fail(readFailed ? DatabaseFile::kErrRead : DatabaseFile::kErrWrite);
-  if (!fresh.Sync()) return fail(DatabaseFile::kErrWrite);
   if (database.IsOpen()) {
     if (!RenameFile(name, real)) return fail(DatabaseFile::kErrWrite);
   } else {
-    // No database to replace: take the name only if it is still free.
+    // No database to replace: take the name only if it is still free.  The
+    // temporary's own name, should it not go, is a leftover the next open
+    // removes.
     if (!LinkNewName(name, real)) return fail(DatabaseFile::kErrWrite);
     RemoveFile(name);
   }
-  // The restore stands from here; a folder that cannot be flushed only
-  // makes it less certain to survive a power cut.
+  // The restore stands from here: a folder that cannot be flushed only
+  // makes it less certain to survive a power cut, and a recover copy that
+  // cannot be removed is only offered again, holding what the database
+  // holds now.
   SyncFolderOf(real);
   source.Close();
   if (companion.kind == Companion::Kind::kRecoverCopy) RemoveFile(companion.path);

@@ -6,9 +6,10 @@
 // replaces: the database as it was is copied to P.<seconds>.<random>.damaged
 // (or .replaced) first, then the companion's bytes are written to a new file
 // with the database's mode and owner, flushed and renamed over the
-// database's real path (a symbolic link to it stays a link).  The database is held locked
-// throughout, so no other opener sees a restore half done, and a crash at
-// any moment leaves the database either as it was or restored.
+// database's real path (a symbolic link to it stays a link).  The database
+// is held locked throughout, so no other opener sees a restore half done,
+// and a crash at any moment leaves the database either as it was or
+// restored.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,6 @@ struct Companion {
   Kind kind;
   std::string path;
   int64_t modified = 0;  // seconds since 1970
-  uint64_t size = 0;
 };
 
 // The companions beside the database at `path` (symbolic links resolved),

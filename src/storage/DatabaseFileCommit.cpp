@@ -317,12 +317,8 @@ bool DatabaseFile::BackupToBak(ErrorList& errors) {
     return false;
   }
   bool readFailed = false;
-  bool copied = file_.Seek(0) && CopyChunks(file_, copy, readFailed);
+  bool copied = CopyWholeFile(file_, copy, readFailed);
   uint32_t code = readFailed ? kErrRead : kErrWrite;
-  if (copied && !copy.Sync()) {
-    copied = false;
-    code = kErrWrite;
-  }
   if (copied && !RenameFile(name, bakPath)) {
     copied = false;
     code = kErrWrite;
@@ -439,14 +435,13 @@ bool DatabaseFile::Publish(ErrorList& errors) {
 bool DatabaseFile::MakeRecoverCopy(ErrorList& errors) {
   LockedFile copy;
   std::string copyPath;
-  if (!CreateDatedCopy(realPath_, ".recover", copy, copyPath)) {
+  if (!CreateDatedCopy(realPath_, kRecoverCopySuffix, copy, copyPath)) {
     ReportIoError(errors, "Couldn't create backup file", kErrOpen);
     return false;
   }
   bool readFailed = false;
-  bool copied = file_.Seek(0) && CopyChunks(file_, copy, readFailed);
-  const uint32_t code = copied ? kErrWrite : readFailed ? kErrRead : kErrWrite;
-  copied = copied && copy.Sync() && SyncFolderOf(copyPath);
+  const bool copied = CopyWholeFile(file_, copy, readFailed) && SyncFolderOf(copyPath);
+  const uint32_t code = readFailed ? kErrRead : kErrWrite;
   if (!copied) {
     ReportIoError(errors, "Couldn't backup database", code);
     // A partial copy would pass for the state at open; drop it.

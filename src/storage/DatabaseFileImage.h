@@ -110,4 +110,11 @@ inline bool CopyChunks(LockedFile& from, LockedFile& to, bool& readFailed) {
   }
 }
 
+// Copies all of `from` into `to` and flushes `to` to the disk; on failure
+// `readFailed` tells a failed read of `from` from a failed write.
+inline bool CopyWholeFile(LockedFile& from, LockedFile& to, bool& readFailed) {
+  readFailed = false;
+  return from.Seek(0) && CopyChunks(from, to, readFailed) && to.Sync();
+}
+
 }  // namespace lockwell::record_file

@@ -1,6 +1,7 @@
 #include "app/open/OpenDatabaseFlow.h"
 
 #include "app/OpenSequence.h"
+#include "app/Recovery.h"
 #include "app/Settings.h"
 #include "app/open/QtOpenSequenceUi.h"
 #include "app/open/RecoveryOffer.h"
@@ -27,7 +28,7 @@ std::unique_ptr<LockwellDatabase> OpenDatabaseFlow::AttemptWithRecovery(OpenSequ
   if (path.empty()) return sequence.Attempt(errors, path, passphrase.view());
   RecoveryOffer offer(prompter_, host_.DialogOwner(), ui);
   // Looked for before the open, which makes a recover copy of its own.
-  const std::vector<RecoveryCandidate> leftOver = RecoveryOffer::LeftOver(path, passphrase);
+  const std::vector<RecoveryCandidate> leftOver = FindRecoveryCandidates(path, passphrase, true);
   std::unique_ptr<LockwellDatabase> database = sequence.Attempt(errors, path, passphrase.view());
   if (!database) {
     if (!IsDamagedFileFailure(errors) || !offer.OfferForDamaged(path, passphrase)) return nullptr;

@@ -31,10 +31,6 @@ bool RecoveryOffer::OfferForDamaged(const std::string& path, const SecureString&
   return false;
 }
 
-std::vector<RecoveryCandidate> RecoveryOffer::LeftOver(const std::string& path, const SecureString& passphrase) {
-  return FindRecoveryCandidates(path, passphrase, true);
-}
-
 const RecoveryCandidate* RecoveryOffer::AskAboutLeftOver(const std::vector<RecoveryCandidate>& leftOver) {
   for (const RecoveryCandidate& candidate : leftOver) {
     const std::string text =

@@ -34,11 +34,9 @@ class RecoveryOffer {
   // declined them all, or the restore failed (its errors shown).
   bool OfferForDamaged(const std::string& path, const SecureString& passphrase);
 
-  // The recover copies that earlier runs left beside `path`, found before
-  // the database is opened (the open makes a recover copy of its own).
-  static std::vector<RecoveryCandidate> LeftOver(const std::string& path, const SecureString& passphrase);
-  // Reports each of `leftOver` and asks whether to put it in place of the
-  // database just opened.  The chosen one, if any, comes back.
+  // Reports each of `leftOver` (the recover copies earlier runs left, found
+  // before the open made one of its own) and asks whether to put it in
+  // place of the database just opened.  The chosen one, if any, comes back.
   const RecoveryCandidate* AskAboutLeftOver(const std::vector<RecoveryCandidate>& leftOver);
   // Puts `candidate` in place of the (closed) database, keeping the file it
   // replaces with `keptSuffix` (kDamagedSuffix or kReplacedSuffix), and

@@ -1,6 +1,5 @@
 #include "app/ui/TerminationWatch.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
