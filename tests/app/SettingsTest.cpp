@@ -195,7 +195,7 @@ TEST_F(SettingsTest, KeysAreCreatedOnFirstUse) {
 }
 
 TEST_F(SettingsTest, AnUnusableRegistryIsSilent) {
-  testing::WriteFile(folder / "a-file", "x");
+  testing::WriteWhole(folder / "a-file", "x");
   folder.Set("LOCKWELL_REGISTRY_DIR", folder / "a-file/registry");
   EXPECT_FALSE(OpenSettingsKey().has_value());
   EXPECT_FALSE(OpenDatabaseListKey().has_value());

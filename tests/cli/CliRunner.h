@@ -9,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/FileBytes.h"
 
 #ifndef LOCKWELL_BINARY
 #error "LOCKWELL_BINARY must name the lockwell program"
@@ -25,16 +25,6 @@ struct CliResult {
   std::string out;
   std::string err;
 };
-
-inline std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Starts `lockwell args...` in a new session with standard input from the
 // file `inPath`, standard output on descriptor `outFd` (closed here in the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/CliRunner.h"
+#include "cli/ExportCsv.h"
 #include "cli/HandheldStyle.h"
 #include "cli/TerminalRunner.h"
 #include "storage/DatabaseFile.h"
@@ -204,8 +205,7 @@ TEST_F(CliTest, ImportRefusesABadFileWithoutChangingTheDatabase) {
   Create();
   Add("Keep");
   const std::string before = ReadWhole(Db());
-  const std::string header =
-      "Category,Title,Label 1,Value 1,Label 2,Value 2,Label 3,Value 3,Label 4,Value 4,Label 5,Value 5,Note\n";
+  const std::string header = kExportCsvHeader;
   const struct {
     const char* name;
     std::string csv;
@@ -329,8 +329,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenEndsTheCommandWithTheDatabaseClosed) {
   Create();
   // Far more than a pipe and the output buffer hold, so the listing is
   // still being written when the reader goes.
-  std::string csv =
-      "Category,Title,Label 1,Value 1,Label 2,Value 2,Label 3,Value 3,Label 4,Value 4,Label 5,Value 5,Note\n";
+  std::string csv = kExportCsvHeader;
   for (int i = 0; i < 300; ++i) {
     const std::string n = std::to_string(1000 + i);
     csv += "Unfiled,Account " + n + ",Login:,user-" + n + std::string(50, 'l') + ",URL:,https://" + n +
@@ -444,8 +443,7 @@ TEST_F(CliTest, CtrlCDuringAnImportKeepsNoRowAndClosesNormally) {
   Create();
   Add("Bank");
   const std::string listed = Run({"ls", Db(), "--tsv"}).out;
-  std::string csv =
-      "Category,Title,Label 1,Value 1,Label 2,Value 2,Label 3,Value 3,Label 4,Value 4,Label 5,Value 5,Note\n";
+  std::string csv = kExportCsvHeader;
   for (int i = 0; i < 3000; ++i) csv += "Unfiled,row " + std::to_string(i) + ",Login:,x,,,,,,,,,\n";
   WriteWhole(dir_.File("big.csv"), csv);
   WriteWhole(dir_.File(".stdin"), "");

@@ -12,31 +12,23 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/Cli.h"
+#include "cli/ExportCsv.h"
 #include "cli/HandheldStyle.h"
 #include "storage/IoFaults.h"
-#include "support/TempDir.h"
+#include "support/FileBytes.h"
 #include "support/RecordFileCheck.h"
+#include "support/TempDir.h"
 #include "support/VaultFixture.h"
 #include "support/VaultState.h"
 
 namespace lockwell::testing {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 struct Command {
   const char* name;
@@ -52,12 +44,11 @@ const Command kCommands[] = {
        fixture.pcOwned = true;
        std::string error;
        ASSERT_TRUE(fixture.Write(dir.File("db.lwdb"), error)) << error;
-       WriteAll(dir.File("in.csv"),
-                "Category,Title,Label 1,Value 1,Label 2,Value 2,Label 3,Value 3,Label 4,Value 4,Label 5,Value 5,"
-                "Note\n"
-                "Unfiled,Alpha,Login:,a,Pwd:,1,,,,,,,\n"
-                "Travel,Mango,Login:,m,Pwd:,2,,,,,,,first of a new category\n"
-                "Travel,Zulu,Login:,z,Pwd:,3,,,,,,,\n");
+       WriteWhole(dir.File("in.csv"),
+                  std::string(kExportCsvHeader) +
+                      "Unfiled,Alpha,Login:,a,Pwd:,1,,,,,,,\n"
+                      "Travel,Mango,Login:,m,Pwd:,2,,,,,,,first of a new category\n"
+                      "Travel,Zulu,Login:,z,Pwd:,3,,,,,,,\n");
      },
      {"import", "DB", "CSV", "--passphrase-file", "PW"}},
     // The re-sort after a HotSync, the other housekeeping step, is a change
@@ -69,7 +60,7 @@ const Command kCommands[] = {
                               {"Mail", "m", "", false, false},
                               {"Shop", "s", "before", true, false},
                               {"Zoo", "z", "before", true, false}});
-       WriteAll(dir.File("old"), "before\n");
+       WriteWhole(dir.File("old"), "before\n");
      },
      {"ls", "DB", "--passphrase-file", "PW", "--old-passphrase-file", "OLD"}},
 };
@@ -97,9 +88,9 @@ class CommandCrashTest : public ::testing::Test {
  protected:
   void Prepare(const Command& command) {
     for (const std::string& name : dir_.Names()) std::filesystem::remove(dir_.File(name));
-    WriteAll(dir_.File("pw"), "pw\n");
+    WriteWhole(dir_.File("pw"), "pw\n");
     command.setup(dir_);
-    start_ = ReadAll(Db());
+    start_ = ReadWhole(Db());
     args_.clear();
     for (const std::string& arg : command.args) {
       if (arg == "DB") args_.push_back(Db());
@@ -113,7 +104,17 @@ class CommandCrashTest : public ::testing::Test {
   void Restart() {
     for (const std::string& name : dir_.Names())
       if (name.rfind("db.lwdb", 0) == 0) std::filesystem::remove(dir_.File(name));
-    WriteAll(Db(), start_);
+    WriteWhole(Db(), start_);
+  }
+  // Sets the command up and runs it once to its end: the states before and
+  // after it, which every interrupted run must leave one of.
+  std::pair<VaultState, VaultState> BeforeAndAfter(const Command& command) {
+    Prepare(command);
+    const VaultState before = *ReadState(Db(), "pw");
+    EXPECT_EQ(RunInChild([] {}), 0) << command.name;
+    const VaultState after = *ReadState(Db(), "pw");
+    EXPECT_NE(before, after) << command.name << " changes nothing";
+    return {before, after};
   }
   // Runs the command in a child; `arm` runs in the child first.  The exit
   // status, or -1 when the child did not exit.
@@ -129,7 +130,7 @@ class CommandCrashTest : public ::testing::Test {
       for (std::string& word : words) argv.push_back(word.data());
       argv.push_back(nullptr);
       arm();
-      const int status = RunCli(static_cast<int>(words.size()), argv.data());
+      const int status = lockwell::RunCli(static_cast<int>(words.size()), argv.data());
       if (armedFault != nullptr && !armedFault->Fired()) _exit(kFaultNeverFired);
       _exit(status);
     }
@@ -146,17 +147,13 @@ class CommandCrashTest : public ::testing::Test {
 
 TEST_F(CommandCrashTest, ACrashAnywhereLeavesTheAccountsFromBeforeOrAfter) {
   for (const Command& command : kCommands) {
-    Prepare(command);
-    const VaultState before = *ReadState(Db(), "pw");
-    ASSERT_EQ(RunInChild([] {}), 0) << command.name;
-    const VaultState after = *ReadState(Db(), "pw");
-    ASSERT_NE(before, after) << command.name << " changes nothing";
+    const auto [before, after] = BeforeAndAfter(command);
     int crashes = 0;
     for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(command.name) + ": crash before changing call " + std::to_string(n));
       Restart();
       const int code = RunInChild([n] { new ScopedCrashPoint(n); });
-      EXPECT_TRUE(RecordFileIsSound(ReadAll(Db())));
+      EXPECT_TRUE(RecordFileIsSound(ReadWhole(Db())));
       const auto now = ReadState(Db(), "pw");
       ASSERT_TRUE(now.has_value()) << "the file does not open";
       if (code != ScopedCrashPoint::kCrashExitStatus) {
@@ -173,17 +170,14 @@ TEST_F(CommandCrashTest, ACrashAnywhereLeavesTheAccountsFromBeforeOrAfter) {
 
 TEST_F(CommandCrashTest, AFullDiskLeavesTheAccountsFromBeforeOrAfterAndFailsUnlessAfter) {
   for (const Command& command : kCommands) {
-    Prepare(command);
-    const VaultState before = *ReadState(Db(), "pw");
-    ASSERT_EQ(RunInChild([] {}), 0) << command.name;
-    const VaultState after = *ReadState(Db(), "pw");
+    const auto [before, after] = BeforeAndAfter(command);
     int failures = 0;
     for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(command.name) + ": every write from " + std::to_string(n) + " on fails");
       Restart();
       const int code = RunInChild(
           [n] { armedFault = new ScopedIoFault(IoOp::Write, n, ENOSPC, ScopedIoFault::kForever); });
-      EXPECT_TRUE(RecordFileIsSound(ReadAll(Db())));
+      EXPECT_TRUE(RecordFileIsSound(ReadWhole(Db())));
       const auto now = ReadState(Db(), "pw");
       ASSERT_TRUE(now.has_value()) << "the file does not open";
       if (code == kFaultNeverFired) {

@@ -470,7 +470,7 @@ TEST_F(HotSyncBindingTest, AFileIsQueuedForAUsersNextHotSync) {
   Place(boot, "userdata.dll");
   AddUsers({{1, "Alpha", "alpha"}});
   const std::string program = folder / "lockwell.prc";
-  testing::WriteFile(program, "prc");
+  testing::WriteWhole(program, "prc");
   EXPECT_TRUE(Binding().QueueHandheldInstall("Alpha", program));
   EXPECT_FALSE(binding.QueueHandheldInstall("Nobody", program));
   ASSERT_EQ(state.InstallQueue().size(), 1u);

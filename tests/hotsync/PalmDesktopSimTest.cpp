@@ -21,7 +21,7 @@ TEST(PalmDesktopSimTest, SetsUpUsersAndPlaysAHotSync) {
   const std::string state = folder / "state";
   folder.Set("PALM_DESKTOP_SIM_DIR", state);
   ASSERT_EQ(RunSim("init zed Alpha"), 0);
-  testing::WriteFile(folder / "mine.lwdb", "database bytes");
+  testing::WriteWhole(folder / "mine.lwdb", "database bytes");
   ASSERT_EQ(RunSim("hotsync Alpha '" + folder / "mine.lwdb" + "'"), 0);
   EXPECT_NE(RunSim("hotsync Nobody '" + folder / "mine.lwdb" + "'"), 0);
 
@@ -32,7 +32,7 @@ TEST(PalmDesktopSimTest, SetsUpUsersAndPlaysAHotSync) {
   HotSyncUserMap users;
   binding.ListHotSyncUsers(users);
   EXPECT_EQ(users, (HotSyncUserMap{{"Alpha", state + "/HotSync/Alpha"}, {"zed", state + "/HotSync/zed"}}));
-  EXPECT_EQ(testing::ReadFile(users["Alpha"] + "/lockwell/lockwell.lwdb"), "database bytes");
+  EXPECT_EQ(testing::ReadWhole(users["Alpha"] + "/lockwell/lockwell.lwdb"), "database bytes");
 
   ASSERT_EQ(RunSim("running yes"), 0);
   EXPECT_TRUE(binding.IsHotSyncRunning());

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 TEST(CreateFolderTreeTest, CreatesWhatIsMissingAndNamesWhatIsInTheWay) {
   TestFolder folder;
   const std::string root = folder.Make("t");
-  WriteFile(root + "/file", "x");
+  WriteWhole(root + "/file", "x");
   fs::create_directories(root + "/exists/inner");
   struct Case {
     std::string folder;
@@ -51,12 +51,12 @@ TEST(CopyInstallFileTest, CopiesContentAndProgramBits) {
   TestFolder folder;
   const std::string source = folder / "LockwellPC.dat";
   const std::string destination = folder / "LockwellPC";
-  WriteFile(source, "program");
+  WriteWhole(source, "program");
   chmod(source.c_str(), 0755);
-  WriteFile(destination, "an older and longer program");
+  WriteWhole(destination, "an older and longer program");
   chmod(destination.c_str(), 0644);
   ASSERT_TRUE(CopyInstallFile(destination, source));
-  EXPECT_EQ(ReadFile(destination), "program");
+  EXPECT_EQ(ReadWhole(destination), "program");
   EXPECT_EQ(access(destination.c_str(), X_OK), 0);
 
   errno = 0;
@@ -99,17 +99,17 @@ TEST(CopyInstallFileTest, ClearsReadOnlyStateAndCopiesAgain) {
     const std::string source = folder / "new";
     const std::string target = folder.Make("install");
     const std::string destination = target + "/LockwellPC";
-    WriteFile(source, "new program");
+    WriteWhole(source, "new program");
     chmod(source.c_str(), 0755);
     if (c.fileThere) {
-      WriteFile(destination, "old");
+      WriteWhole(destination, "old");
       chmod(destination.c_str(), c.fileMode);
     }
     chmod(target.c_str(), c.folderMode);
     bool copied = false;
     AsOrdinaryUser(folder.Path(), [&] { copied = CopyInstallFile(destination, source); });
     EXPECT_TRUE(copied);
-    EXPECT_EQ(ReadFile(destination), "new program");
+    EXPECT_EQ(ReadWhole(destination), "new program");
   }
 }
 

@@ -101,13 +101,13 @@ TEST_F(InstallationTest, EverythingWithPalmDesktopRunning) {
   EXPECT_EQ(Items(), expected);
 
   // Files, with the desktop program renamed and still a program.
-  EXPECT_EQ(ReadFile(dir + "LockwellPC"), "#!/bin/sh\n# LockwellPC\n");
+  EXPECT_EQ(ReadWhole(dir + "LockwellPC"), "#!/bin/sh\n# LockwellPC\n");
   EXPECT_EQ(access((dir + "LockwellPC").c_str(), X_OK), 0);
   EXPECT_EQ(access((dir + "uninstall").c_str(), X_OK), 0);
   for (const char* name : {"license.txt", "userdata.dll", "lockwell.prc", "lwconduit.dll"}) {
-    EXPECT_EQ(ReadFile(dir + name), ReadFile(package + "/" + name)) << name;
+    EXPECT_EQ(ReadWhole(dir + name), ReadWhole(package + "/" + name)) << name;
   }
-  for (const char* name : files::kHelpFiles) EXPECT_EQ(ReadFile(dir + "help/" + name), name);
+  for (const char* name : files::kHelpFiles) EXPECT_EQ(ReadWhole(dir + "help/" + name), name);
 
   // The manager is closed before the conduit is registered and started
   // again afterwards.
@@ -134,12 +134,12 @@ TEST_F(InstallationTest, EverythingWithPalmDesktopRunning) {
   EXPECT_EQ(queue[0].path, package + "/lockwell.prc");
 
   // Start menu: the program and the uninstaller run, the documentation opens.
-  const std::string program = ReadFile(menuFolder + "Lockwell PC.desktop");
+  const std::string program = ReadWhole(menuFolder + "Lockwell PC.desktop");
   EXPECT_THAT(program, HasSubstr("Type=Application\nExec=" + dir + "LockwellPC\n"));
   EXPECT_THAT(program, HasSubstr("Comment=Start Lockwell/PC\n"));
-  EXPECT_THAT(ReadFile(menuFolder + "Lockwell PC Documentation.desktop"),
+  EXPECT_THAT(ReadWhole(menuFolder + "Lockwell PC Documentation.desktop"),
               HasSubstr("Type=Link\nURL=file://" + dir + "help/readme.html\n"));
-  const std::string uninstall = ReadFile(menuFolder + "Uninstall Lockwell.desktop");
+  const std::string uninstall = ReadWhole(menuFolder + "Uninstall Lockwell.desktop");
   EXPECT_THAT(uninstall, HasSubstr("Type=Application\nExec=" + dir + "uninstall\n"));
   EXPECT_THAT(uninstall, HasSubstr("Comment=Uninstall Lockwell/PC\n"));
 
@@ -187,7 +187,7 @@ TEST_F(InstallationTest, ReplacesAnInstallationAlreadyThere) {
   recorder = Recorder();
   ASSERT_TRUE(Install(Options(true, false, true)));
   EXPECT_TRUE(recorder.messages.empty());
-  EXPECT_EQ(ReadFile(program), "#!/bin/sh\n# LockwellPC 2\n");
+  EXPECT_EQ(ReadWhole(program), "#!/bin/sh\n# LockwellPC 2\n");
   // The old conduit was removed before the new one was registered.
   EXPECT_EQ(ConduitFields().at("Name"), installFolder + "/lwconduit.dll");
   EXPECT_THAT(CallNames("CmRemove"), ElementsAre("CmRemoveConduitByCreatorID", "CmRemoveConduitByCreatorID"));
@@ -207,7 +207,7 @@ TEST_F(InstallationTest, FatalFailuresStopWithTheirText) {
     std::string lastItem;
   } cases[] = {
       {"a folder on the path is a file",
-       [](InstallationTest& t) { WriteFile(t.folder / "program-files/not-a-folder", "x"); }, false,
+       [](InstallationTest& t) { WriteWhole(t.folder / "program-files/not-a-folder", "x"); }, false,
        "not-a-folder/Lockwell",
        "Fatal Error!  Could not create Lockwell/PC directory!  " + runAgain +
            "  Invalid directory; \"{root}/not-a-folder/\" already exists, and is not a directory.",
@@ -225,7 +225,7 @@ TEST_F(InstallationTest, FatalFailuresStopWithTheirText) {
       {"the help folder is a file",
        [](InstallationTest& t) {
          fs::create_directories(t.installFolder);
-         WriteFile(t.installFolder + "/help", "x");
+         WriteWhole(t.installFolder + "/help", "x");
        },
        false, "Lockwell",
        "Fatal Error!  Could not create Lockwell/PC help directory!  " + runAgain +
@@ -238,7 +238,7 @@ TEST_F(InstallationTest, FatalFailuresStopWithTheirText) {
        },
        false, "Lockwell", "Fatal Error!  Unable to create Start Menu folder!  " + runAgain, "Creating Start Menu folder"},
       {"the Start menu's Lockwell folder is a file",
-       [](InstallationTest& t) { WriteFile(t.folder / "common-programs/Lockwell", "x"); }, false, "Lockwell",
+       [](InstallationTest& t) { WriteWhole(t.folder / "common-programs/Lockwell", "x"); }, false, "Lockwell",
        "Fatal Error!  Could not create Lockwell/PC Start Menu folder!  " + runAgain +
            "  Invalid directory; \"{menu}\" already exists, and is not a directory.",
        "Creating Start Menu folder"},

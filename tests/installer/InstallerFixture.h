@@ -40,10 +40,10 @@ class InstallerFixture : public ::testing::Test {
     const std::string dir = package + "/";
     WriteProgram(dir + files::kProgramSource, "LockwellPC");
     WriteProgram(dir + files::kUninstall, "uninstall");
-    WriteFile(dir + files::kLicense, "Lockwell licence.\nSecond line.\n");
-    WriteFile(dir + files::kHandheldProgram, "handheld program");
-    WriteFile(dir + files::kConduit, "conduit");
-    for (const char* name : files::kHelpFiles) WriteFile(dir + name, name);
+    WriteWhole(dir + files::kLicense, "Lockwell licence.\nSecond line.\n");
+    WriteWhole(dir + files::kHandheldProgram, "handheld program");
+    WriteWhole(dir + files::kConduit, "conduit");
+    for (const char* name : files::kHelpFiles) WriteWhole(dir + name, name);
     fs::copy_file(SimLibrary("userdata.dll"), dir + files::kUserData, fs::copy_options::overwrite_existing);
   }
 
@@ -99,7 +99,7 @@ class InstallerFixture : public ::testing::Test {
 
   static std::string SimLibrary(const std::string& name) { return std::string(PALM_DESKTOP_SIM_LIB_DIR) + "/" + name; }
   static void WriteProgram(const std::string& path, const std::string& name) {
-    WriteFile(path, "#!/bin/sh\n# " + name + "\n");
+    WriteWhole(path, "#!/bin/sh\n# " + name + "\n");
     chmod(path.c_str(), 0755);
   }
 

@@ -85,12 +85,12 @@ TEST_F(SetupTest, InstallsEverythingAndUninstallsIt) {
   // The desktop program, run with the installed registry, finds its help.
   const std::string installPath = ReadInstallPath();
   EXPECT_EQ(installPath, installFolder + "/");
-  EXPECT_EQ(ReadFile(installPath + "help/readme.html"), "readme.html");
+  EXPECT_EQ(ReadWhole(installPath + "help/readme.html"), "readme.html");
   EXPECT_EQ(state.InstallQueue().size(), 1u);
   EXPECT_FALSE(ConduitFields().empty());
 
   // A file of the user's in the folder stays, and so does the folder.
-  WriteFile(installFolder + "/notes.txt", "mine");
+  WriteWhole(installFolder + "/notes.txt", "mine");
   HotSyncBinding fresh;
   fresh.SetBootstrapDirectory(installFolder);
   Uninstaller uninstaller(installFolder, fresh);
@@ -122,7 +122,7 @@ TEST_F(SetupTest, UninstallingAnOlderCopyLeavesTheNewerRegistration) {
 
   // An old installation elsewhere, removed after the new one was made.
   const std::string old = folder.Make("old/Lockwell");
-  WriteFile(old + "/LockwellPC", "old");
+  WriteWhole(old + "/LockwellPC", "old");
   HotSyncBinding fresh;
   Uninstaller uninstaller(old, fresh);
   std::vector<std::string> leftBehind;
@@ -150,7 +150,7 @@ TEST_F(SetupTest, DesktopProgramAloneWithoutPalmDesktop) {
 
 TEST_F(SetupTest, FatalFailureEndsWithoutTheCompletedPage) {
   const std::string file = folder / "program-files/file";
-  WriteFile(file, "x");
+  WriteWhole(file, "x");
   QueueWizard(file + "/Lockwell");
   QueueProgress();
   prompter.QueueAnswer(Prompter::Answer::Ok);  // the fatal message

@@ -37,7 +37,7 @@ class QuietObserver : public InstallObserver {
 std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path().string());
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadWhole(entry.path().string());
   }
   return files;
 }
@@ -59,7 +59,7 @@ TEST(StartMenuEntryTest, ReadsBackTheTargetOfEveryLinkShellLinkWrites) {
     // A program is written as Exec=, anything else as a file URL.
     for (const bool program : {true, false}) {
       const std::string target = folder.Make(program ? "programs-here" : "documents-here") + "/" + name;
-      WriteFile(target, "x");
+      WriteWhole(target, "x");
       chmod(target.c_str(), program ? 0755 : 0644);
       ShellLink link;
       link.SetTarget(target);
@@ -128,11 +128,11 @@ TEST_F(UninstallerTest, StartMenuLinksGoOnlyWhenTheyLeadIntoTheFolder) {
     fs::create_directories(installFolder + "/help");
     WriteProgram(installFolder + "/" + files::kProgram, "LockwellPC");
     WriteProgram(installFolder + "/" + files::kUninstall, "uninstall");
-    WriteFile(installFolder + "/" + files::kHelpIndex, "readme");
+    WriteWhole(installFolder + "/" + files::kHelpIndex, "readme");
     fs::create_directories(menuFolder);
     for (const auto& shortcut : files::kShortcuts) {
       if (c.linkFolder.empty()) {
-        WriteFile(MenuEntry(shortcut), "[Desktop Entry]\nType=Application\nName=Lockwell\n");
+        WriteWhole(MenuEntry(shortcut), "[Desktop Entry]\nType=Application\nName=Lockwell\n");
         continue;
       }
       ASSERT_TRUE(CreateShortcut(c.linkFolder + "/" + shortcut.target, menuFolder + shortcut.linkName,

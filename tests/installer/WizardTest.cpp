@@ -241,7 +241,7 @@ TEST_F(WizardTest, LicenceIsReadOnceOrTheWizardEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(package + "/license.txt");
-    if (c.license != nullptr) WriteFile(package + "/license.txt", c.license);
+    if (c.license != nullptr) WriteWhole(package + "/license.txt", c.license);
     ScriptedPrompter fresh;
     InstallerContext own(fresh);
     PrepareInstallation(binding, package, own);
@@ -260,7 +260,7 @@ TEST_F(WizardTest, LicenceIsReadOnceOrTheWizardEnds) {
       EXPECT_TRUE(fresh.Requests().empty());
       EXPECT_TRUE(w.isVisible());
       // Back and Next again: the text is not read a second time.
-      WriteFile(package + "/license.txt", "changed");
+      WriteWhole(package + "/license.txt", "changed");
       w.back();
       w.next();
       EXPECT_EQ(static_cast<CLicensePage*>(w.page(kLicensePageId))->LicenseText(), c.shown);

@@ -136,7 +136,7 @@ TEST_F(PalmDatabaseRecordsTest, DeletingANewRecordPurgesItAndAnUnchangedOneKeeps
   EXPECT_EQ(Le32At(raw.header, 276), 1u);
   // The ".bak" copy taken before compaction still holds the dead slots:
   // neither payload may be left in them.
-  std::string bak = ReadBytes(path_ + ".bak");
+  std::string bak = ReadWhole(path_ + ".bak");
   ASSERT_FALSE(bak.empty());
   EXPECT_EQ(bak.find("handheld-secret"), std::string::npos);
   EXPECT_EQ(bak.find("desktop-secret"), std::string::npos);
@@ -171,8 +171,8 @@ TEST_F(PalmDatabaseRecordsTest, PurgeZeroesThePayloadInTheFileBeforeGivingUpTheS
       EXPECT_EQ(Le32At(db->GetHeader(), 276), 0u);
       EXPECT_TRUE(db->CheckInvariants());
     }
-    EXPECT_EQ(ReadBytes(path_ + ".bak").find("purged-secret"), std::string::npos);
-    EXPECT_EQ(ReadBytes(path_).find("purged-secret"), std::string::npos);
+    EXPECT_EQ(ReadWhole(path_ + ".bak").find("purged-secret"), std::string::npos);
+    EXPECT_EQ(ReadWhole(path_).find("purged-secret"), std::string::npos);
   }
 }
 

@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,16 +20,14 @@
 #include "palmdb/PalmDatabaseRecord.h"
 #include "storage/DatabaseFile.h"
 #include "storage/ErrorList.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace lockwell::palmtest {
 
 using lockwell::testing::TempDir;
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using lockwell::testing::ReadWhole;
 
 inline std::string Le32(uint32_t value) {
   std::string bytes;

@@ -30,7 +30,7 @@ TEST(DynamicLibraryTest, LoadsByPathAndLooksUpByName) {
 
 TEST(DynamicLibraryTest, ReportsWhatCannotBeLoaded) {
   testing::TestFolder folder;
-  testing::WriteFile(folder / "not-a-library.dll", "text, not ELF");
+  testing::WriteWhole(folder / "not-a-library.dll", "text, not ELF");
   for (const std::string& name : {folder / "missing.dll", folder / "not-a-library.dll", std::string("")}) {
     DynamicLibrary library;
     EXPECT_FALSE(library.Load(name)) << name;
@@ -58,7 +58,7 @@ TEST(DynamicLibraryTest, ABareNameIsLookedForInTheProgramFolderFirst) {
 
   // A file in the program folder that is no library is an error, not a reason
   // to search on.
-  testing::WriteFile(own, "not a library");
+  testing::WriteWhole(own, "not a library");
   DynamicLibrary broken;
   bool brokenLoaded = broken.Load("lwprobe.so");
   fs::remove(own);

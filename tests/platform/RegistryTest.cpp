@@ -15,9 +15,9 @@
 namespace lockwell {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadWhole;
 using testing::TestFolder;
-using testing::WriteFile;
+using testing::WriteWhole;
 namespace fs = std::filesystem;
 
 constexpr auto CU = Hive::CurrentUser;
@@ -67,7 +67,7 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreLetterCase) {
   EXPECT_EQ(value.AsText(), "second");
   // The value keeps the name it was created with; no second key or value.
   EXPECT_EQ(ValueNames(key), std::vector<std::string>{"LastDatabase"});
-  std::string text = ReadFile(HiveFile());
+  std::string text = ReadWhole(HiveFile());
   EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Tallmark\\LockwellPC]"), std::string::npos) << text;
   EXPECT_EQ(text.find("TALLMARK"), std::string::npos) << text;
 }
@@ -238,7 +238,7 @@ TEST_F(RegistryTest, EveryKindOfValueSurvivesTheHiveFile) {
     value.data = c.data;
     ASSERT_EQ(key.SetValue(value), Ok) << c.name;
   }
-  std::string text = ReadFile(HiveFile());
+  std::string text = ReadWhole(HiveFile());
   for (const char* line :
        {"\"plain\"=\"C:\\\\x\"\n", "\"quotes \\\"and\\\" \\\\ in the name\"=\"\\\"\\\\\\\"\"\n",
         "@=\"def\"\n", "\"number\"=dword:8000002a\n", "\"binary\"=hex:00,01,fe\n"}) {
@@ -258,7 +258,7 @@ TEST_F(RegistryTest, EveryKindOfValueSurvivesTheHiveFile) {
 
 TEST_F(RegistryTest, ReadsAnExportWrittenByHand) {
   fs::create_directories(folder / "registry");
-  WriteFile(HiveFile(),
+  WriteWhole(HiveFile(),
             "REGEDIT4\r\n"
             "; written by a person\r\n"
             "\r\n"
@@ -307,7 +307,7 @@ TEST_F(RegistryTest, ADamagedHiveIsKeptAsideAndReported) {
     TestFolder fresh;
     fs::create_directories(fresh / "registry");
     const std::string hive = fresh / "registry/HKEY_CURRENT_USER.reg";
-    WriteFile(hive, c.text);
+    WriteWhole(hive, c.text);
 
     ::testing::internal::CaptureStderr();
     RegistryKey key;
@@ -320,7 +320,7 @@ TEST_F(RegistryTest, ADamagedHiveIsKeptAsideAndReported) {
       if (name.rfind("HKEY_CURRENT_USER.reg.damaged-", 0) == 0) kept.push_back(entry.path().string());
     }
     ASSERT_EQ(kept.size(), 1u) << c.what;
-    EXPECT_EQ(ReadFile(kept[0]), c.text) << c.what;
+    EXPECT_EQ(ReadWhole(kept[0]), c.text) << c.what;
     EXPECT_NE(report.find(kept[0]), std::string::npos) << c.what << ": " << report;
     EXPECT_FALSE(fs::exists(hive)) << c.what;
 
@@ -328,15 +328,15 @@ TEST_F(RegistryTest, ADamagedHiveIsKeptAsideAndReported) {
     RegistryKey created;
     ASSERT_EQ(Registry::CreateKey(CU, "A", created), Ok) << c.what;
     ASSERT_EQ(created.SetText("v", "fresh"), Ok) << c.what;
-    EXPECT_EQ(ReadFile(kept[0]), c.text) << c.what;
-    EXPECT_EQ(ReadFile(hive).rfind("REGEDIT4\n", 0), 0u) << c.what;
+    EXPECT_EQ(ReadWhole(kept[0]), c.text) << c.what;
+    EXPECT_EQ(ReadWhole(hive).rfind("REGEDIT4\n", 0), 0u) << c.what;
   }
 }
 
 TEST_F(RegistryTest, ASecondDamageNeverReplacesTheFirstKeptFile) {
   fs::create_directories(folder / "registry");
   for (const char* text : {"first damage", "second damage"}) {
-    WriteFile(HiveFile(), text);
+    WriteWhole(HiveFile(), text);
     ::testing::internal::CaptureStderr();
     RegistryKey key;
     EXPECT_EQ(Registry::OpenKey(CU, "A", RegistryAccess::Read, key), RegistryStatus::NotFound);
@@ -345,7 +345,7 @@ TEST_F(RegistryTest, ASecondDamageNeverReplacesTheFirstKeptFile) {
   std::set<std::string> kept;
   for (const auto& entry : fs::directory_iterator(folder / "registry")) {
     if (entry.path().filename().string().find(".damaged-") != std::string::npos) {
-      kept.insert(ReadFile(entry.path().string()));
+      kept.insert(ReadWhole(entry.path().string()));
     }
   }
   EXPECT_EQ(kept, (std::set<std::string>{"first damage", "second damage"}));

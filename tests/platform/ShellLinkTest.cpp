@@ -11,17 +11,17 @@
 namespace lockwell {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadWhole;
 using testing::TestFolder;
-using testing::WriteFile;
+using testing::WriteWhole;
 
 TEST(ShellLinkTest, WritesADesktopEntryInPlaceOfTheLink) {
   TestFolder folder;
   const std::string program = folder.Make("Lockwell 4") + "/LockwellPC";
-  WriteFile(program, "#!/bin/sh\n");
+  WriteWhole(program, "#!/bin/sh\n");
   chmod(program.c_str(), 0755);
   const std::string document = folder.Make("Lockwell 4/help") + "/read me%.html";
-  WriteFile(document, "<html/>");
+  WriteWhole(document, "<html/>");
   const std::string menu = folder.Make("programs/Lockwell");
 
   struct Case {
@@ -36,12 +36,12 @@ TEST(ShellLinkTest, WritesADesktopEntryInPlaceOfTheLink) {
            "\nName=Docs\nComment=View Lockwell/PC Documentation\n"},
   };
   for (const auto& c : cases) {
-    WriteFile(c.entry, "an older entry");
+    WriteWhole(c.entry, "an older entry");
     ShellLink link;
     link.SetTarget(c.target);
     link.SetDescription(c.description);
     ASSERT_TRUE(link.Save(c.link)) << c.what;
-    EXPECT_EQ(ReadFile(c.entry), c.expected) << c.what;
+    EXPECT_EQ(ReadWhole(c.entry), c.expected) << c.what;
     EXPECT_FALSE(std::filesystem::exists(c.link)) << c.what;
   }
 }
@@ -49,7 +49,7 @@ TEST(ShellLinkTest, WritesADesktopEntryInPlaceOfTheLink) {
 TEST(ShellLinkTest, ExecQuotingKeepsSpecialCharactersLiteral) {
   TestFolder folder;
   const std::string program = folder.Make("a$b\\c") + "/run 100%";
-  WriteFile(program, "#!/bin/sh\n");
+  WriteWhole(program, "#!/bin/sh\n");
   chmod(program.c_str(), 0755);
   ShellLink link;
   link.SetTarget(program);

@@ -30,7 +30,7 @@ TEST(SpecialFoldersTest, WithoutOverridesTheDesktopConventionsApply) {
   EXPECT_EQ(SpecialFolders::UserPrograms(), folder / "home/.local/share/applications");
   EXPECT_EQ(SpecialFolders::ProgramFilesDir(), home + "/.local/opt/");
 
-  testing::WriteFile(folder / "home/.config/user-dirs.dirs",
+  testing::WriteWhole(folder / "home/.config/user-dirs.dirs",
                      "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                      "XDG_DOCUMENTS_DIR=\"$HOME/Papiers\"\n");
   EXPECT_EQ(SpecialFolders::Documents(), home + "/Papiers");

@@ -27,10 +27,10 @@ class CompanionsTest : public ::testing::Test {
     MakeDatabase(path_, {"one", "two"});
     MakeDatabase(recover_, {"one", "two", "three"});
     MakeDatabase(path_ + ".bak", {"one"});
-    good_ = ReadBytes(recover_);
+    good_ = ReadWhole(recover_);
     // The database itself is damaged: a compaction died with its magic zeroed.
     CorruptWord(path_, 0, 0);
-    damaged_ = ReadBytes(path_);
+    damaged_ = ReadWhole(path_);
   }
   Companion RecoverCopy() const { return {Companion::Kind::kRecoverCopy, recover_}; }
   // The names of the files in the folder that end in `suffix`.
@@ -54,7 +54,7 @@ TEST_F(CompanionsTest, FindsTheBakAndTheRecoverCopiesNewestFirstAndNothingElse) 
   // a link are not companions of db.lwdb.
   for (const char* name : {"db.lwdb.1.recover", "db.lwdb.x.2.recover", "db.lwdb.1.2.recover.old",
                            "other.lwdb.bak", "db.lwdbx.1.2.recover", "db.lwdb.12.new"})
-    WriteBytes(dir_.File(name), "x");
+    WriteWhole(dir_.File(name), "x");
   ASSERT_EQ(symlink(recover_.c_str(), dir_.File("db.lwdb.3.4.recover").c_str()), 0);
   std::filesystem::last_write_time(path_ + ".bak", std::filesystem::file_time_type::clock::now() -
                                                        std::chrono::hours(2));
@@ -76,9 +76,9 @@ TEST_F(CompanionsTest, RestoreKeepsTheDamagedFileAndMovesTheRecoverCopyInPlace) 
   ErrorList errors;
   std::string keptAs;
   ASSERT_TRUE(RestoreCompanion(errors, path_, RecoverCopy(), kDamagedSuffix, keptAs)) << errors.Summary();
-  EXPECT_TRUE(SameBytes(ReadBytes(path_), good_));
+  EXPECT_TRUE(SameBytes(ReadWhole(path_), good_));
   ASSERT_FALSE(keptAs.empty());
-  EXPECT_TRUE(SameBytes(ReadBytes(keptAs), damaged_));
+  EXPECT_TRUE(SameBytes(ReadWhole(keptAs), damaged_));
   EXPECT_EQ(Ending(".damaged").size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(recover_)) << "the recover copy is the database now";
   EXPECT_TRUE(std::filesystem::exists(path_ + ".bak"));
@@ -91,15 +91,15 @@ TEST_F(CompanionsTest, RestoreKeepsTheDamagedFileAndMovesTheRecoverCopyInPlace) 
 TEST_F(CompanionsTest, RestoringTheBakKeepsItAndALinkedDatabaseStaysALink) {
   const std::string link = dir_.File("link.lwdb");
   ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
-  const std::string bak = ReadBytes(path_ + ".bak");
+  const std::string bak = ReadWhole(path_ + ".bak");
   ErrorList errors;
   std::string keptAs;
   ASSERT_TRUE(RestoreCompanion(errors, link, {Companion::Kind::kBackup, path_ + ".bak"}, kReplacedSuffix, keptAs))
       << errors.Summary();
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_TRUE(SameBytes(ReadBytes(path_), bak));
-  EXPECT_TRUE(SameBytes(ReadBytes(path_ + ".bak"), bak));
-  EXPECT_TRUE(SameBytes(ReadBytes(keptAs), damaged_));
+  EXPECT_TRUE(SameBytes(ReadWhole(path_), bak));
+  EXPECT_TRUE(SameBytes(ReadWhole(path_ + ".bak"), bak));
+  EXPECT_TRUE(SameBytes(ReadWhole(keptAs), damaged_));
   EXPECT_EQ(std::filesystem::path(keptAs).parent_path(), std::filesystem::path(path_).parent_path());
   EXPECT_EQ(Ending(".replaced").size(), 1u);
 }
@@ -110,11 +110,11 @@ TEST_F(CompanionsTest, AMissingDatabaseIsRestoredWithNothingToKeep) {
   std::string keptAs = "stale";
   ASSERT_TRUE(RestoreCompanion(errors, path_, RecoverCopy(), kDamagedSuffix, keptAs)) << errors.Summary();
   EXPECT_TRUE(keptAs.empty());
-  EXPECT_TRUE(SameBytes(ReadBytes(path_), good_));
+  EXPECT_TRUE(SameBytes(ReadWhole(path_), good_));
 }
 
 TEST_F(CompanionsTest, NothingChangesWhenTheRestoreCannotBeDone) {
-  WriteBytes(dir_.File("db.lwdb.5.6.recover"), "not a database at all");
+  WriteWhole(dir_.File("db.lwdb.5.6.recover"), "not a database at all");
   ASSERT_EQ(symlink(recover_.c_str(), dir_.File("db.lwdb.8.9.recover").c_str()), 0);
   const std::string dangling = dir_.File("dangling.lwdb");
   ASSERT_EQ(symlink(dir_.File("nowhere.lwdb").c_str(), dangling.c_str()), 0);
@@ -155,21 +155,21 @@ TEST_F(CompanionsTest, NothingChangesWhenTheRestoreCannotBeDone) {
     }
     EXPECT_TRUE(errors.Contains(DatabaseFile::ModuleId(), c.code)) << errors.Summary();
     EXPECT_TRUE(keptAs.empty());
-    EXPECT_TRUE(SameBytes(ReadBytes(path_), damaged_));
+    EXPECT_TRUE(SameBytes(ReadWhole(path_), damaged_));
     EXPECT_TRUE(std::filesystem::is_symlink(dangling));
     EXPECT_EQ(dir_.Names(), names) << "no copy or temporary left behind";
   }
 }
 
 TEST_F(CompanionsTest, ACrashAnywhereInARestoreLeavesTheDatabaseAsItWasOrRestored) {
-  const std::string start = ReadBytes(recover_);
+  const std::string start = ReadWhole(recover_);
   int crashes = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("crash before changing call " + std::to_string(n));
     for (const std::string& name : dir_.Names())
       if (name != "db.lwdb.bak") std::filesystem::remove(dir_.File(name));
-    WriteBytes(path_, damaged_);
-    WriteBytes(recover_, start);
+    WriteWhole(path_, damaged_);
+    WriteWhole(recover_, start);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -181,12 +181,12 @@ TEST_F(CompanionsTest, ACrashAnywhereInARestoreLeavesTheDatabaseAsItWasOrRestore
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    const std::string now = ReadBytes(path_);
+    const std::string now = ReadWhole(path_);
     if (now == good_) {
       // Restored: the file it replaced is kept, whole.
       const std::vector<std::string> kept = Ending(".damaged");
       ASSERT_EQ(kept.size(), 1u);
-      EXPECT_TRUE(SameBytes(ReadBytes(dir_.File(kept[0])), damaged_));
+      EXPECT_TRUE(SameBytes(ReadWhole(dir_.File(kept[0])), damaged_));
     }
     if (WEXITSTATUS(status) != ScopedCrashPoint::kCrashExitStatus) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -196,7 +196,7 @@ TEST_F(CompanionsTest, ACrashAnywhereInARestoreLeavesTheDatabaseAsItWasOrRestore
     ++crashes;
     EXPECT_TRUE(now == damaged_ || now == good_);
     // Whatever happened, the good bytes are still somewhere.
-    EXPECT_TRUE(now == good_ || ReadBytes(recover_) == good_);
+    EXPECT_TRUE(now == good_ || ReadWhole(recover_) == good_);
   }
   EXPECT_GT(crashes, 2);
 }

@@ -24,7 +24,7 @@ class DatabaseFileCompanionTest : public ::testing::Test {
  protected:
   std::map<std::string, std::string> Snapshot() const {
     std::map<std::string, std::string> files;
-    for (const std::string& name : dir_.Names()) files[name] = ReadBytes(dir_.File(name));
+    for (const std::string& name : dir_.Names()) files[name] = ReadWhole(dir_.File(name));
     return files;
   }
   TempDir dir_;
@@ -52,14 +52,14 @@ TEST_F(DatabaseFileCompanionTest, WhatIsNotARegularFileIsRefusedAtOnce) {
 
 TEST_F(DatabaseFileCompanionTest, ANewCompanionIsNeverAnExistingFileNorALink) {
   const std::string target = dir_.File("target");
-  WriteBytes(target, "keep me");
+  WriteWhole(target, "keep me");
   const std::string link = dir_.File("link");
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   for (const std::string& path : {target, link}) {
     LockedFile file;
     EXPECT_FALSE(file.Open(path, LockedFile::Mode::kCreateExclusive)) << path;
   }
-  EXPECT_EQ(ReadBytes(target), "keep me");
+  EXPECT_EQ(ReadWhole(target), "keep me");
 }
 
 TEST_F(DatabaseFileCompanionTest, ALinkToTheDatabaseStaysALinkAndItsBakIsNotWrittenThroughALink) {
@@ -69,7 +69,7 @@ TEST_F(DatabaseFileCompanionTest, ALinkToTheDatabaseStaysALinkAndItsBakIsNotWrit
   // Someone left a link where the .bak goes: the .bak replaces the link and
   // the file it pointed at stays as it was.
   const std::string victim = dir_.File("victim");
-  WriteBytes(victim, "not a backup");
+  WriteWhole(victim, "not a backup");
   ASSERT_EQ(symlink(victim.c_str(), (real + ".bak").c_str()), 0);
   ::chmod(real.c_str(), 0640);
   {
@@ -84,7 +84,7 @@ TEST_F(DatabaseFileCompanionTest, ALinkToTheDatabaseStaysALinkAndItsBakIsNotWrit
   EXPECT_TRUE(std::filesystem::is_symlink(path_));
   EXPECT_EQ(std::filesystem::read_symlink(path_), real);
   EXPECT_EQ(RecordsOnDisk(path_), (std::vector<std::string>{"one", "two", "three"}));
-  EXPECT_EQ(ReadBytes(victim), "not a backup");
+  EXPECT_EQ(ReadWhole(victim), "not a backup");
   EXPECT_FALSE(std::filesystem::is_symlink(real + ".bak"));
   struct stat info {};
   ASSERT_EQ(::stat(real.c_str(), &info), 0);
@@ -93,8 +93,8 @@ TEST_F(DatabaseFileCompanionTest, ALinkToTheDatabaseStaysALinkAndItsBakIsNotWrit
 
 TEST_F(DatabaseFileCompanionTest, AReadOnlyOpenLeavesEveryByteAlone) {
   MakeDatabase(path_, {"one", "two", "three"}, 4);
-  WriteBytes(path_ + ".bak", "an older copy");
-  WriteBytes(path_ + ".1.2.recover", "a copy left by a crash");
+  WriteWhole(path_ + ".bak", "an older copy");
+  WriteWhole(path_ + ".1.2.recover", "a copy left by a crash");
   const auto before = Snapshot();
   {
     ErrorList errors;
@@ -120,7 +120,7 @@ TEST_F(DatabaseFileCompanionTest, AReadOnlyOpenLeavesEveryByteAlone) {
 
 TEST_F(DatabaseFileCompanionTest, RunsInTheSameSecondNeverShareARecoverCopy) {
   MakeDatabase(path_, {"one", "two"});
-  const std::string start = ReadBytes(path_);
+  const std::string start = ReadWhole(path_);
   // Each run is a process of its own, as two starts of the program within
   // one second are; the first dies with its copy on disk.
   auto run = [this](bool crash) {
@@ -153,7 +153,7 @@ TEST_F(DatabaseFileCompanionTest, RunsInTheSameSecondNeverShareARecoverCopy) {
     EXPECT_NE(next, crashed);
     EXPECT_FALSE(std::filesystem::exists(next)) << "a normal close removes its own copy";
   }
-  EXPECT_TRUE(SameBytes(ReadBytes(crashed), start)) << "the crashed run's copy is neither truncated nor removed";
+  EXPECT_TRUE(SameBytes(ReadWhole(crashed), start)) << "the crashed run's copy is neither truncated nor removed";
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class DatabaseFileCorruptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeDatabase(path_, kRecords, 4);
-    const std::string bytes = ReadBytes(path_);
+    const std::string bytes = ReadWhole(path_);
     ASSERT_EQ(bytes.size(), kDataEnd);
     ASSERT_EQ(Word(bytes, kOffsets), kSlot0);
     ASSERT_EQ(Word(bytes, kOffsets + 4), kSlot1);
@@ -82,12 +82,12 @@ TEST_F(DatabaseFileCorruptTest, BrokenStructureIsRefusedAtOpen) {
       {"slot header ending inside the index block", [](auto& p) { CorruptWord(p, kOffsets + 4, kSlot0 - 1); },
        "Record pointer is inside the index block!  Database corrupt!"},
   };
-  const std::string good = ReadBytes(path_);
+  const std::string good = ReadWhole(path_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(path_, good);
+    WriteWhole(path_, good);
     c.damage(path_);
-    const std::string damaged = ReadBytes(path_);
+    const std::string damaged = ReadWhole(path_);
     ErrorList errors;
     uint32_t size = 1;
     DatabaseFile db(errors, path_, DatabaseFile::kOpenExisting, size);
@@ -96,7 +96,7 @@ TEST_F(DatabaseFileCorruptTest, BrokenStructureIsRefusedAtOpen) {
     ASSERT_EQ(errors.Size(), 1u) << errors.Summary();
     EXPECT_EQ(errors.begin()->get()->Code(), DatabaseFile::kErrCorrupt);
     EXPECT_EQ(errors.begin()->get()->Detail(), c.text);
-    EXPECT_TRUE(SameBytes(ReadBytes(path_), damaged));
+    EXPECT_TRUE(SameBytes(ReadWhole(path_), damaged));
     EXPECT_EQ(dir_.Names(), std::vector<std::string>{"db.lwdb"});
   }
 }
@@ -118,12 +118,12 @@ TEST_F(DatabaseFileCorruptTest, BrokenRecordIsRefusedWhenReached) {
       {"size of 4 GiB", [](auto& p) { CorruptWord(p, kSlot1, 0xFFFFFFFF); },
        "Record is past the end of the data!  Database corrupt!"},
   };
-  const std::string good = ReadBytes(path_);
+  const std::string good = ReadWhole(path_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(path_, good);
+    WriteWhole(path_, good);
     c.damage(path_);
-    const std::string damaged = ReadBytes(path_);
+    const std::string damaged = ReadWhole(path_);
     ErrorList errors;
     uint32_t size = 0;
     DatabaseFile db(errors, path_, DatabaseFile::kOpenExisting, size);
@@ -139,7 +139,7 @@ TEST_F(DatabaseFileCorruptTest, BrokenRecordIsRefusedWhenReached) {
     // Compaction reads every record before it changes anything.
     EXPECT_FALSE(db.Compact(compactErrors));
     EXPECT_TRUE(HasError(compactErrors, DatabaseFile::kErrCorrupt, c.text));
-    EXPECT_TRUE(SameBytes(ReadBytes(path_), damaged));
+    EXPECT_TRUE(SameBytes(ReadWhole(path_), damaged));
 
     ErrorList errors2;
     ASSERT_TRUE(db.ReadRecord(errors2, 0, data));
@@ -165,12 +165,12 @@ TEST_F(DatabaseFileCorruptTest, SlotReachingIntoTheIndexBlockIsNeverWritten) {
     DatabaseFile db(grow, path_, DatabaseFile::kOpenExisting, size);
     ASSERT_TRUE(db.AppendRecord(grow, "r128")) << grow.Summary();
   }
-  std::string bytes = ReadBytes(path_);
+  std::string bytes = ReadWhole(path_);
   const uint32_t index = Word(bytes, 12);
   const uint32_t slot = Word(bytes, index + 12 + 4 * 127);
   ASSERT_LT(slot, index);
   CorruptWord(path_, slot, index - slot + 8);
-  const std::string damaged = ReadBytes(path_);
+  const std::string damaged = ReadWhole(path_);
 
   ErrorList errors;
   uint32_t size = 0;
@@ -181,7 +181,7 @@ TEST_F(DatabaseFileCorruptTest, SlotReachingIntoTheIndexBlockIsNeverWritten) {
   EXPECT_FALSE(db.WriteRecord(errors, 127, std::string(index - slot, 'x')));
   EXPECT_EQ(errors.Size(), 2u);
   for (const auto& record : errors) EXPECT_EQ(record->Detail(), "Record overlaps the index block!  Database corrupt!");
-  EXPECT_TRUE(SameBytes(ReadBytes(path_), damaged));
+  EXPECT_TRUE(SameBytes(ReadWhole(path_), damaged));
   ASSERT_TRUE(db.ReadRecord(errors, 128, data));
   EXPECT_EQ(data, "r128");
 }
@@ -189,7 +189,7 @@ TEST_F(DatabaseFileCorruptTest, SlotReachingIntoTheIndexBlockIsNeverWritten) {
 TEST_F(DatabaseFileCorruptTest, ZeroCapacityIndexStillGrows) {
   // An empty index block of capacity 0 is well formed; the first insert
   // must give it room rather than write past it.
-  WriteBytes(path_, std::string("\x8D\x31\x0B\xDC\x3C\xE7\x7B\x0A", 8) + LittleEndian(0) + LittleEndian(20) +
+  WriteWhole(path_, std::string("\x8D\x31\x0B\xDC\x3C\xE7\x7B\x0A", 8) + LittleEndian(0) + LittleEndian(20) +
                         LittleEndian(32) + LittleEndian(0) + LittleEndian(0) + LittleEndian(0));
   ErrorList errors;
   uint32_t size = 0;

@@ -71,7 +71,7 @@ class DatabaseFileFaultTest : public ::testing::Test {
 
 TEST_F(DatabaseFileFaultTest, FailedOpenLeavesNoTrace) {
   const auto records = MakeSample(path_);
-  const std::string before = ReadBytes(path_);
+  const std::string before = ReadWhole(path_);
   for (IoOp op : kAllOps) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(Name(op)) + " " + std::to_string(n));
@@ -92,7 +92,7 @@ TEST_F(DatabaseFileFaultTest, FailedOpenLeavesNoTrace) {
       EXPECT_TRUE(errors.HasErrors());
       EXPECT_NE(errors.Summary().find(std::strerror(EIO)), std::string::npos) << errors.Summary();
       EXPECT_EQ(dir_.Names(), std::vector<std::string>{"db.lwdb"}) << "partial recover copy left behind";
-      EXPECT_TRUE(SameBytes(ReadBytes(path_), before));
+      EXPECT_TRUE(SameBytes(ReadWhole(path_), before));
     }
   }
 }
@@ -109,7 +109,7 @@ struct FileState {
 };
 
 FileState StateOnDisk(const std::string& path) {
-  const std::string bytes = ReadBytes(path);
+  const std::string bytes = ReadWhole(path);
   EXPECT_GE(bytes.size(), 20u);
   if (bytes.size() < 20) return {};
   const uint32_t index = Word(bytes, 12), dataEnd = Word(bytes, 16);
@@ -199,12 +199,12 @@ class DatabaseFileChangeTest : public DatabaseFileFaultTest {
       EXPECT_TRUE(db->Close(errors)) << errors.Summary();
     }
     std::filesystem::remove(path_ + ".bak");
-    return ReadBytes(path_);
+    return ReadWhole(path_);
   }
   // Only the database, as `start` has it: no companion of an earlier round.
   void Restart(const std::string& start) {
     Clear();
-    WriteBytes(path_, start);
+    WriteWhole(path_, start);
   }
   void Clear() {
     for (const std::string& name : dir_.Names()) std::filesystem::remove(dir_.File(name));
@@ -249,7 +249,7 @@ TEST_F(DatabaseFileChangeTest, EveryFailedCallLeavesTheStateBeforeOrAfter) {
             ++failures;
           }
           db.reset();
-          EXPECT_TRUE(RecordFileIsSound(ReadBytes(path_)));
+          EXPECT_TRUE(RecordFileIsSound(ReadWhole(path_)));
           EXPECT_EQ(StateOnDisk(path_), changed ? after : before);
           if (!fired) break;
         }
@@ -285,7 +285,7 @@ TEST_F(DatabaseFileChangeTest, ACrashAtEveryChangingCallLeavesTheStateBeforeOrAf
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status));
-      EXPECT_TRUE(RecordFileIsSound(ReadBytes(path_)));
+      EXPECT_TRUE(RecordFileIsSound(ReadWhole(path_)));
       const FileState now = StateOnDisk(path_);
       if (WEXITSTATUS(status) != ScopedCrashPoint::kCrashExitStatus) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -301,7 +301,7 @@ TEST_F(DatabaseFileChangeTest, ACrashAtEveryChangingCallLeavesTheStateBeforeOrAf
 
 TEST_F(DatabaseFileFaultTest, CompactionOnAFullDiskSkipsItAndKeepsTheFile) {
   const auto records = MakeSample(path_);
-  const std::string before = ReadBytes(path_);
+  const std::string before = ReadWhole(path_);
   ErrorList errors;
   auto db = Open(errors);
   {
@@ -311,7 +311,7 @@ TEST_F(DatabaseFileFaultTest, CompactionOnAFullDiskSkipsItAndKeepsTheFile) {
   EXPECT_TRUE(HasError(errors, DatabaseFile::kErrWrite, std::string("Couldn't backup database: ") + std::strerror(ENOSPC)))
       << errors.Summary();
   EXPECT_TRUE(db->IsOpen());
-  EXPECT_TRUE(SameBytes(ReadBytes(path_), before));
+  EXPECT_TRUE(SameBytes(ReadWhole(path_), before));
   EXPECT_FALSE(std::filesystem::exists(path_ + ".bak"));
   // The run had a failed write: its recover copy is kept and named.
   const std::string recover = db->RecoverPath();

@@ -9,26 +9,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "storage/DatabaseFile.h"
 #include "storage/ErrorList.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace lockwell::testing {
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The little-endian word at `offset` of `bytes`.
 inline uint32_t Word(const std::string& bytes, size_t offset) {
@@ -45,9 +34,9 @@ inline std::string LittleEndian(uint32_t value) {
 
 // Overwrites the word at `offset` of the file at `path`.
 inline void CorruptWord(const std::string& path, size_t offset, uint32_t value) {
-  std::string bytes = ReadBytes(path);
+  std::string bytes = ReadWhole(path);
   bytes.replace(offset, 4, LittleEndian(value));
-  WriteBytes(path, bytes);
+  WriteWhole(path, bytes);
 }
 
 inline void Truncate(const std::string& path, size_t length) { std::filesystem::resize_file(path, length); }
@@ -105,7 +94,7 @@ inline void MakeDatabase(const std::string& path, const std::vector<std::string>
   file += offsets;
   file.append(4 * (capacity - records.size()), '\0');
   file += slots;
-  WriteBytes(path, file);
+  WriteWhole(path, file);
 }
 
 // Every record of an open database, in order; fails the test on an error.

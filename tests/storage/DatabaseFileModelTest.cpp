@@ -45,7 +45,7 @@ class DatabaseFileModelTest : public ::testing::TestWithParam<uint32_t> {
     std::string header;
     ASSERT_TRUE(db_->ReadHeader(errors_, header));
     EXPECT_EQ(header, header_);
-    EXPECT_LE(db_->DataEnd(), ReadBytes(path_).size());
+    EXPECT_LE(db_->DataEnd(), ReadWhole(path_).size());
   }
 
   TempDir dir_;

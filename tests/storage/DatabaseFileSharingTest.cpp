@@ -69,14 +69,14 @@ TEST_F(DatabaseFileSharingTest, CreatingOverAHeldDatabaseLeavesItIntact) {
   uint32_t size = 0;
   DatabaseFile holder(errors, path_, DatabaseFile::kOpenExisting, size);
   ASSERT_TRUE(holder.IsOpen());
-  const std::string before = ReadBytes(path_);
+  const std::string before = ReadWhole(path_);
 
   ErrorList second;
   uint32_t headerSize = 0;
   DatabaseFile creator(second, path_, DatabaseFile::kCreateNew, headerSize);
   EXPECT_FALSE(creator.IsOpen());
   EXPECT_TRUE(HasError(second, DatabaseFile::kErrInUse, "Couldn't create new database file" + kInUse));
-  EXPECT_TRUE(SameBytes(ReadBytes(path_), before));
+  EXPECT_TRUE(SameBytes(ReadWhole(path_), before));
   EXPECT_EQ(AllRecords(holder), (std::vector<std::string>{"one", "two"}));
 }
 
@@ -85,11 +85,11 @@ TEST_F(DatabaseFileSharingTest, AnotherProcessIsRefusedWhileWeHoldTheFile) {
   uint32_t size = 0;
   DatabaseFile holder(errors, path_, DatabaseFile::kOpenExisting, size);
   ASSERT_TRUE(holder.IsOpen());
-  const std::string before = ReadBytes(path_);
+  const std::string before = ReadWhole(path_);
 
   EXPECT_EQ(InChild([&] { return TryOpen(path_, DatabaseFile::kOpenExisting); }), kRefusedInUse);
   EXPECT_EQ(InChild([&] { return TryOpen(path_, DatabaseFile::kCreateNew); }), kRefusedInUse);
-  EXPECT_TRUE(SameBytes(ReadBytes(path_), before));
+  EXPECT_TRUE(SameBytes(ReadWhole(path_), before));
   EXPECT_EQ(AllRecords(holder), (std::vector<std::string>{"one", "two"}));
 
   holder.Close();

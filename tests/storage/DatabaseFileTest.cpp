@@ -41,7 +41,7 @@ TEST_F(DatabaseFileTest, NewFileHasTheFixedLayout) {
     ASSERT_TRUE(db.IsOpen()) << errors_.Summary();
     EXPECT_TRUE(db.RecoverPath().empty());
 
-    std::string bytes = ReadBytes(path);
+    std::string bytes = ReadWhole(path);
     ASSERT_EQ(bytes.size(), headerSize + 544);
     EXPECT_EQ(bytes.substr(0, 8), kMagic);
     EXPECT_EQ(Word(bytes, 8), headerSize);
@@ -67,7 +67,7 @@ TEST_F(DatabaseFileTest, RecordsSurviveReopenWhateverTheirBytes) {
   MakeDatabase(path_, records, 7);
   EXPECT_EQ(RecordsOnDisk(path_), records);
   // An empty record is a bare slot of 8 bytes.
-  std::string bytes = ReadBytes(path_);
+  std::string bytes = ReadWhole(path_);
   uint32_t firstSlot = Word(bytes, 20 + 7 + 12);
   EXPECT_EQ(Word(bytes, firstSlot), 8u);
   EXPECT_EQ(Word(bytes, firstSlot + 4), 0u);
@@ -132,14 +132,14 @@ TEST_F(DatabaseFileTest, WriteRecordGoesToANewSlotAndKillsTheOldOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto db = OpenWith({"first", c.before, "third"});
-    const std::string start = ReadBytes(path_);
+    const std::string start = ReadWhole(path_);
     const uint32_t oldIndex = db->IndexBlockOffset();
     const uint32_t offset = Word(start, oldIndex + 12 + 4);
     const uint32_t dataEnd = db->DataEnd();
     ASSERT_TRUE(db->WriteRecord(errors_, 1, c.after)) << errors_.Summary();
     EXPECT_EQ(AllRecords(*db), (std::vector<std::string>{"first", c.after, "third"}));
 
-    std::string bytes = ReadBytes(path_);
+    std::string bytes = ReadWhole(path_);
     const uint32_t now = Word(bytes, db->IndexBlockOffset() + 12 + 4);
     EXPECT_EQ(now, dataEnd);
     EXPECT_NE(db->IndexBlockOffset(), oldIndex);
@@ -160,17 +160,17 @@ TEST_F(DatabaseFileTest, WriteRecordGoesToANewSlotAndKillsTheOldOne) {
 // not add an index block per change.
 TEST_F(DatabaseFileTest, ChangesReuseTheSpareIndexBlockAndScrubDeletedRecords) {
   auto db = OpenWith({"first", "secret", "third"});
-  const uint32_t secretAt = Word(ReadBytes(path_), db->IndexBlockOffset() + 12 + 4);
+  const uint32_t secretAt = Word(ReadWhole(path_), db->IndexBlockOffset() + 12 + 4);
   ASSERT_TRUE(db->AppendRecord(errors_, "a")) << errors_.Summary();
   const uint32_t firstIndex = db->IndexBlockOffset();
-  const uint32_t spare = Word(ReadBytes(path_), 12);
+  const uint32_t spare = Word(ReadWhole(path_), 12);
   ASSERT_TRUE(db->DeleteRecord(errors_, 1)) << errors_.Summary();
   const uint32_t secondIndex = db->IndexBlockOffset();
   EXPECT_NE(secondIndex, firstIndex);
   ASSERT_TRUE(db->AppendRecord(errors_, "b")) << errors_.Summary();
   EXPECT_EQ(db->IndexBlockOffset(), firstIndex) << "the block given up last time is used again";
   EXPECT_EQ(spare, firstIndex);
-  const std::string bytes = ReadBytes(path_);
+  const std::string bytes = ReadWhole(path_);
   EXPECT_EQ(Word(bytes, secretAt + 4), 1u);
   EXPECT_EQ(bytes.substr(secretAt + 8, 6), std::string(6, '\0')) << "a purged record's bytes stay behind";
   EXPECT_EQ(AllRecords(*db), (std::vector<std::string>{"first", "third", "a", "b"}));
@@ -183,9 +183,9 @@ TEST_F(DatabaseFileTest, InsertAndDeleteRenumber) {
   ASSERT_TRUE(db->InsertRecord(errors_, 4, "e"));  // position count appends
   EXPECT_EQ(AllRecords(*db), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 
-  const uint32_t deadSlot = Word(ReadBytes(path_), db->IndexBlockOffset() + 12 + 4 * 2);
+  const uint32_t deadSlot = Word(ReadWhole(path_), db->IndexBlockOffset() + 12 + 4 * 2);
   ASSERT_TRUE(db->DeleteRecord(errors_, 2));
-  EXPECT_EQ(Word(ReadBytes(path_), deadSlot + 4), 1u);
+  EXPECT_EQ(Word(ReadWhole(path_), deadSlot + 4), 1u);
   ASSERT_TRUE(db->DeleteRecord(errors_, 0));
   ASSERT_TRUE(db->DeleteRecord(errors_, 2));
   EXPECT_EQ(AllRecords(*db), (std::vector<std::string>{"b", "d"}));
@@ -227,7 +227,7 @@ TEST_F(DatabaseFileTest, The129thInsertMovesTheIndexToADoubledBlock) {
   const uint32_t formerEnd = db.DataEnd();
 
   ASSERT_TRUE(db.InsertRecord(errors_, 5, "new")) << errors_.Summary();
-  std::string bytes = ReadBytes(path_);
+  std::string bytes = ReadWhole(path_);
   EXPECT_EQ(db.IndexBlockOffset(), formerEnd);
   EXPECT_EQ(Word(bytes, 12), formerEnd);
   EXPECT_EQ(Word(bytes, formerEnd), 256u);      // capacity
@@ -267,14 +267,14 @@ TEST_F(DatabaseFileTest, CompactionDropsDeadSpaceAndKeepsOrder) {
     ASSERT_TRUE(db->DeleteRecord(errors_, static_cast<uint32_t>(expected.size() - 1)));
     expected.pop_back();
     ASSERT_EQ(expected.size(), static_cast<size_t>(n));
-    const std::string before = ReadBytes(path_);
+    const std::string before = ReadWhole(path_);
 
     ASSERT_TRUE(db->Compact(errors_)) << errors_.Summary();
-    EXPECT_TRUE(SameBytes(ReadBytes(path_ + ".bak"), before));
+    EXPECT_TRUE(SameBytes(ReadWhole(path_ + ".bak"), before));
     EXPECT_EQ(db->Capacity(), n + 128u);
     size_t needed = 20 + 3 + 12 + 4 * (n + 128);
     for (const auto& record : expected) needed += 8 + record.size();
-    std::string bytes = ReadBytes(path_);
+    std::string bytes = ReadWhole(path_);
     EXPECT_EQ(bytes.size(), needed);
     EXPECT_EQ(db->DataEnd(), needed);
     EXPECT_EQ(bytes.substr(0, 8), kMagic);
@@ -331,7 +331,7 @@ TEST_F(DatabaseFileTest, OpeningTwiceIsRefused) {
 
 TEST_F(DatabaseFileTest, OpenKeepsARecoverCopyUntilClosed) {
   MakeDatabase(path_, {"one", "two"}, 4);
-  const std::string atOpen = ReadBytes(path_);
+  const std::string atOpen = ReadWhole(path_);
   uint32_t size = 0;
   DatabaseFile db(errors_, path_, DatabaseFile::kOpenExisting, size);
   ASSERT_TRUE(db.IsOpen());
@@ -341,7 +341,7 @@ TEST_F(DatabaseFileTest, OpenKeepsARecoverCopyUntilClosed) {
                                                    "\\.[0-9]+\\.[0-9]+\\.recover")))
       << recover;
   ASSERT_TRUE(db.AppendRecord(errors_, "three"));
-  EXPECT_TRUE(SameBytes(ReadBytes(recover), atOpen));  // the state at open, not now
+  EXPECT_TRUE(SameBytes(ReadWhole(recover), atOpen));  // the state at open, not now
   EXPECT_EQ(dir_.Names().size(), 2u);
 
   EXPECT_TRUE(db.Close());
@@ -352,7 +352,7 @@ TEST_F(DatabaseFileTest, OpenKeepsARecoverCopyUntilClosed) {
 
 TEST_F(DatabaseFileTest, NotADatabaseIsRefusedAtOpen) {
   MakeDatabase(path_, {"a"});
-  const std::string good = ReadBytes(path_);
+  const std::string good = ReadWhole(path_);
   struct Case {
     const char* name;
     std::string bytes;
@@ -369,7 +369,7 @@ TEST_F(DatabaseFileTest, NotADatabaseIsRefusedAtOpen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(path_, c.bytes);
+    WriteWhole(path_, c.bytes);
     ErrorList errors;
     uint32_t size = 1;
     DatabaseFile db(errors, path_, DatabaseFile::kOpenExisting, size);
@@ -378,7 +378,7 @@ TEST_F(DatabaseFileTest, NotADatabaseIsRefusedAtOpen) {
     EXPECT_TRUE(HasError(errors, c.code, c.text));
     EXPECT_EQ(errors.Size(), 1u) << errors.Summary();
     EXPECT_EQ(dir_.Names(), std::vector<std::string>{"db.lwdb"}) << "a recover copy was left";
-    EXPECT_TRUE(SameBytes(ReadBytes(path_), c.bytes)) << "a refused file was changed";
+    EXPECT_TRUE(SameBytes(ReadWhole(path_), c.bytes)) << "a refused file was changed";
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "palmdb/CategoryConstants.h"
 #include "storage/IoFaults.h"
+#include "support/FileBytes.h"
 #include "support/RecordFileCheck.h"
 #include "support/TempDir.h"
 #include "support/VaultFixture.h"
@@ -68,23 +69,11 @@ class VaultCrashTest : public ::testing::Test {
     fixture.pcOwned = true;
     std::string error;
     ASSERT_TRUE(fixture.Write(path_, error)) << error;
-    start_ = Bytes(path_);
-  }
-  static std::string Bytes(const std::string& path) {
-    std::string text;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-    return text;
+    start_ = ReadWhole(path_);
   }
   void Restart() {
     for (const std::string& name : dir_.Names()) std::filesystem::remove(dir_.File(name));
-    FILE* file = std::fopen(path_.c_str(), "wb");
-    std::fwrite(start_.data(), 1, start_.size(), file);
-    std::fclose(file);
+    WriteWhole(path_, start_);
   }
   // Runs the operation to its end on a fresh copy; the state it leads to.
   VaultState After(const Operation& op) {
@@ -134,7 +123,7 @@ TEST_F(VaultCrashTest, ACrashAnywhereLeavesTheAccountsFromBeforeOrAfter) {
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status));
-      EXPECT_TRUE(RecordFileIsSound(Bytes(path_)));
+      EXPECT_TRUE(RecordFileIsSound(ReadWhole(path_)));
       const auto now = Now(op);
       ASSERT_TRUE(now.has_value()) << "the file does not open";
       if (WEXITSTATUS(status) != ScopedCrashPoint::kCrashExitStatus) {
@@ -168,7 +157,7 @@ TEST_F(VaultCrashTest, AFullDiskLeavesTheAccountsFromBeforeOrAfterAndSaysWhich) 
         ErrorList closing;
         db.Finish(closing);
       }
-      EXPECT_TRUE(RecordFileIsSound(Bytes(path_)));
+      EXPECT_TRUE(RecordFileIsSound(ReadWhole(path_)));
       const auto now = Now(op);
       ASSERT_TRUE(now.has_value()) << "the file does not open";
       EXPECT_EQ(*now, done ? after : before);

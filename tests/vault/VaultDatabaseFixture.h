@@ -8,8 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,11 +42,6 @@ struct StoredRecord {
 inline std::ostream& operator<<(std::ostream& out, const StoredRecord& r) {
   return out << "{id " << r.recordId << (r.desktopId ? "d" : "h") << " status " << r.status << " flags " << r.flags
              << " cat " << r.category << " payload " << r.payload.size() << "B}";
-}
-
-inline std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class VaultDatabaseTest : public ::testing::Test {

@@ -129,7 +129,7 @@ TEST_F(OpenDatabaseDialogTest, PassphraseWithACharacterWindows1252LacksIsRefused
 TEST_F(OpenDatabaseDialogTest, BrowsingTwiceToOneFileListsItTwiceAndStoresItOnce) {
   palm_.Absent();
   const std::string file = folder_.Make("data") + "/home.lwdb";
-  WriteFile(file, "any bytes");
+  WriteWhole(file, "any bytes");
   const std::string entry = "PC Database: home.lwdb (" + file + ")";
   OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
   prompter_.QueueDialog([&](QDialog& d) {
