@@ -77,7 +77,7 @@ class Session : public OpenSequenceUi {
   SecureString Describe(const ErrorList& errors) const;
   static constexpr const char* kHiddenDigestText =
       "an account failed its digest check: it is damaged, or encrypted under another passphrase (what was "
-      "decrypted is not shown; --reveal shows it)";
+      "decrypted is not shown)";
 
   // OpenSequenceUi, answered on the terminal.
   void ShowErrors(const ErrorList& errors) override;
