@@ -112,6 +112,42 @@ bool Accounts::Read(ErrorList& errors, const LockwellRecord& record, AccountText
   return true;
 }
 
-bool Accounts::IsSecretLabel(std::string_view label) { return label == "Pwd:" || label == "PIN:"; }
+namespace {
+
+// Labels (stored text, without the colon, compared without ASCII case) that
+// name a password, and those that name a PIN.
+constexpr std::string_view kPasswordLabels[] = {
+    "pwd",      "pw",           "pass",        "password", "passwort", "passphrase",
+    "passcode", "mot de passe", "contrase\xF1" "a", "senha",    "kennwort", "secret",
+};
+constexpr std::string_view kPinLabels[] = {"pin", "pin code", "pincode"};
+
+// `label` without a trailing colon and surrounding blanks, in ASCII lower case.
+std::string LabelKey(std::string_view label) {
+  while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.remove_suffix(1);
+  while (!label.empty() && label.front() == ' ') label.remove_prefix(1);
+  std::string key(label);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+template <size_t N>
+bool IsOneOf(const std::string& key, const std::string_view (&names)[N]) {
+  for (std::string_view name : names) {
+    if (key == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Accounts::IsPasswordLabel(std::string_view label) { return IsOneOf(LabelKey(label), kPasswordLabels); }
+
+bool Accounts::IsSecretLabel(std::string_view label) {
+  const std::string key = LabelKey(label);
+  return IsOneOf(key, kPasswordLabels) || IsOneOf(key, kPinLabels);
+}
 
 }  // namespace lockwell

@@ -54,8 +54,11 @@ class Accounts {
                         std::unique_ptr<LockwellRecord>& record, int& code,
                         std::vector<uint32_t>* unreadable = nullptr);
   static bool Read(ErrorList& errors, const LockwellRecord& record, AccountTexts& texts);
-  // Whether a label hides its value unless revealed.
+  // Whether a label (stored text, with or without its colon; a column name)
+  // names a password or a PIN, whose value is masked unless revealed.
   static bool IsSecretLabel(std::string_view label);
+  // Whether it names a password (not a PIN): the field clip copies.
+  static bool IsPasswordLabel(std::string_view label);
 };
 
 }  // namespace lockwell

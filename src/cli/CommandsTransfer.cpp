@@ -17,6 +17,7 @@
 #include "cli/ExitCode.h"
 #include "palmdb/CategoryConstants.h"
 #include "cli/Interrupt.h"
+#include "cli/Json.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
 
@@ -25,28 +26,6 @@ namespace {
 
 const char* const kCsvHeader[13] = {"Category", "Title",   "Label 1", "Value 1", "Label 2", "Value 2", "Label 3",
                                     "Value 3",  "Label 4", "Value 4", "Label 5", "Value 5", "Note"};
-
-void AppendJsonString(std::string_view text, SecureString& out) {
-  out.push_back('"');
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
-}
 
 // Writes `bytes` to `path` through a private temporary file (mode 0600 from
 // its creation on) renamed into place, so the clear text is never readable

@@ -1,4 +1,4 @@
-// The commands that only read: info, ls, show, find, check.
+// The commands that only read: info, ls, show, find.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kMask = "********";
 
 std::string Path(Session& session) { return session.Args().Positional().at(0); }
-
-bool IsSecretColumn(const std::string& name) { return name == "Pwd" || name == "PIN"; }
 
 // ls and find: the category's shown fields as columns, one row per account
 // that `query` (stored text; empty for every account) matches.
@@ -52,7 +50,7 @@ int ListAccounts(Session& session, const SecureString* query, bool caseSensitive
       SecureString value;
       ErrorList missing;  // a label the account does not use is an empty cell
       record.findFieldValue(missing, column, value);
-      if (IsSecretColumn(column) && !reveal && !value.empty()) {
+      if (Accounts::IsSecretLabel(column) && !reveal && !value.empty()) {
         row.emplace_back(kMask);
       } else {
         row.push_back(Session::ToShown(value.view()));
@@ -152,55 +150,6 @@ int RunInfo(Session& session) {
   std::printf("Re-sort pending: %s\n", database->needsResort() ? "yes" : "no");
   std::printf("Passphrase update pending: %s\n", database->passphraseChangedOnHandheld() ? "yes" : "no");
   return kExitOk;
-}
-
-int RunCheck(Session& session) {
-  int code = kExitOk;
-  // The open itself checks the record file: magic number, index, every
-  // record's place and the header area.
-  auto database = session.Open(Path(session), Session::Access::kReport, code);
-  if (!database) return code;
-  ErrorList errors;
-  uint32_t all = 0;
-  if (!database->GetRecordCount(errors, true, all)) return session.Fail(errors);
-  std::vector<std::string> names;
-  std::vector<uint32_t> numbers;
-  if (!database->ListCategories(errors, names, numbers)) return session.Fail(errors);
-  uint32_t faults = 0;
-  uint32_t checked = 0;
-  auto report = [&](uint32_t position, const std::string& what) {
-    ++faults;
-    std::printf("account at position %u: %s\n", position, what.c_str());
-  };
-  if (!database->CheckInvariants()) {
-    ++faults;
-    std::printf("the record index does not agree with the file\n");
-  }
-  for (uint32_t p = 0; p < all; ++p) {
-    RecordPrefix prefix;
-    if (!database->ReadPrefixAt(errors, p, prefix)) {
-      report(p, std::string(session.Describe(errors).view()));
-      errors.Clear();
-      continue;
-    }
-    if (prefix.status == PalmDatabaseRecord::STATUS_DELETED) continue;
-    ++checked;
-    if (prefix.status > PalmDatabaseRecord::STATUS_NEW) report(p, "unknown status " + std::to_string(prefix.status));
-    bool named = false;
-    for (uint32_t n : numbers) named = named || n == prefix.category;
-    if (!named) report(p, "category " + std::to_string(prefix.category) + " has no name");
-    LockwellRecord record(database.get());
-    if (!database->ReadRecordAt(errors, p, record)) {
-      report(p, std::string(session.Describe(errors).view()));
-      errors.Clear();
-    }
-  }
-  if (faults != 0 && database->passphraseChangedOnHandheld()) {
-    std::printf("the passphrase was changed on the handheld; accounts still under the old one fail their "
-                "digest until a command other than check or info updates them\n");
-  }
-  std::printf("%u accounts checked, %u fault%s\n", checked, faults, faults == 1 ? "" : "s");
-  return faults == 0 ? kExitOk : kExitCheckFailed;
 }
 
 }  // namespace lockwell
