@@ -53,6 +53,10 @@ class Accounts {
   static bool OpenNamed(Session& session, Session::Access access, std::unique_ptr<LockwellDatabase>& database,
                         std::unique_ptr<LockwellRecord>& record, int& code,
                         std::vector<uint32_t>* unreadable = nullptr);
+  // Where the positional arguments after the account's name start: the name
+  // is the second positional argument (DB TITLE ...), or absent when the
+  // account is named with --id (DB --id ID ...).
+  static size_t PositionalAfterName(const Arguments& args) { return args.Has("id") ? 1 : 2; }
   static bool Read(ErrorList& errors, const LockwellRecord& record, AccountTexts& texts);
   // Whether a label (stored text, with or without its colon; a column name)
   // names a password or a PIN, whose value is masked unless revealed.
