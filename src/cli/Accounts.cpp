@@ -1,5 +1,10 @@
 #include "cli/Accounts.h"
 
+#include <cerrno>
+#include <cstdlib>
+
+#include "app/AccountIdentity.h"
+
 #include "cli/ExitCode.h"
 #include "palmdb/CategoryConstants.h"
 #include "palmdb/PalmDatabase.h"
@@ -47,21 +52,36 @@ int Accounts::ReportUnreadable(Session& session, LockwellDatabase& database,
     ErrorList errors;
     RecordPrefix prefix;
     const std::string id =
-        database.ReadPrefixAt(errors, position, prefix) ? ", record ID " + std::to_string(prefix.recordId) : "";
+        database.ReadPrefixAt(errors, position, prefix) ? ", ID " + std::to_string(Identity(prefix)) : "";
     session.Warn("the account at position " + std::to_string(position) + id +
                  " could not be read (damaged, or under another passphrase); it is left out");
   }
   return positions.empty() ? kExitOk : kExitPartialRead;
 }
 
+uint32_t Accounts::Identity(const RecordPrefix& prefix) {
+  return AccountIdentity::Make(prefix.recordId, prefix.desktopId);
+}
+
+bool Accounts::ParseIdentity(const std::string& text, uint32_t& identity) {
+  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull) return false;
+  identity = static_cast<uint32_t>(value);
+  return true;
+}
+
 bool Accounts::FindByTitle(Session& session, LockwellDatabase& database, uint32_t category,
                            const SecureString& title, const std::string& shownTitle, LockwellRecord& record,
                            int& code, std::vector<uint32_t>* unreadable) {
   ErrorList errors;
-  int matches = 0;
-  const bool walked = ForEach(errors, database, category, [&](LockwellRecord& candidate, uint32_t) {
+  std::vector<uint32_t> matches;
+  const bool walked = ForEach(errors, database, category, [&](LockwellRecord& candidate, uint32_t position) {
     if (candidate.fields().title() == title) {
-      if (++matches == 1) record = candidate;
+      if (matches.empty()) record = candidate;
+      matches.push_back(position);
     }
     return true;
   }, unreadable);
@@ -69,18 +89,63 @@ bool Accounts::FindByTitle(Session& session, LockwellDatabase& database, uint32_
     code = session.Fail(errors);
     return false;
   }
-  if (matches == 0 && unreadable != nullptr && !unreadable->empty()) {
+  if (matches.empty() && unreadable != nullptr && !unreadable->empty()) {
     code = ReportUnreadable(session, database, *unreadable);
     session.Warn("no readable account is titled \"" + shownTitle + "\"");
     return false;
   }
-  if (matches == 0) {
+  if (matches.empty()) {
     code = session.Fail(kExitFailure, "no account titled \"" + shownTitle + "\"");
     return false;
   }
-  if (matches > 1) {
-    code = session.Fail(kExitFailure, std::to_string(matches) + " accounts are titled \"" + shownTitle +
-                                          "\"; name the category with -c");
+  if (matches.size() > 1) {
+    // Titles need not be unique (the handheld allows the same one twice in a
+    // category), so the message names each account by its ID.
+    std::string message = std::to_string(matches.size()) + " accounts are titled \"" + shownTitle + "\":";
+    for (uint32_t position : matches) {
+      RecordPrefix prefix;
+      std::string categoryName;
+      if (!database.ReadPrefixAt(errors, position, prefix) ||
+          !session.CategoryName(database, prefix.category, categoryName, code)) {
+        code = session.Fail(errors);
+        return false;
+      }
+      message += "\n  ID " + std::to_string(Identity(prefix)) + " in " + categoryName;
+    }
+    message += "\nname one with --id ID";
+    code = session.Fail(kExitFailure, message);
+    return false;
+  }
+  return true;
+}
+
+bool Accounts::FindById(Session& session, LockwellDatabase& database, uint32_t category, uint32_t identity,
+                        LockwellRecord& record, int& code) {
+  if (session.IdsRepaired()) {
+    code = session.Fail(kExitFailure,
+                        "record IDs were repaired as the database opened (two accounts had the same one), so "
+                        "an ID listed before may now name another account or none; nothing was done.  Open "
+                        "the database in LockwellPC to keep the repair, then list the accounts again with "
+                        "'lockwell ls --ids'");
+    return false;
+  }
+  ErrorList errors;
+  uint32_t number = 0;
+  RecordPrefix prefix;
+  const bool found = database.FindPositionById(errors, AccountIdentity::RecordId(identity),
+                                               AccountIdentity::DesktopId(identity), number) &&
+                     database.ReadPrefixAt(errors, number - 1, prefix) &&
+                     prefix.status != PalmDatabaseRecord::STATUS_DELETED &&
+                     (category == ALL_CATEGORIES || prefix.category == category);
+  if (!found) {
+    code = session.Fail(kExitFailure, "no account with ID " + std::to_string(identity) +
+                                          (category == ALL_CATEGORIES ? "" : " in that category") +
+                                          "; 'lockwell ls --ids' lists them");
+    return false;
+  }
+  errors.Clear();
+  if (!database.ReadRecordAt(errors, number - 1, record)) {
+    code = ReportUnreadable(session, database, {number - 1});
     return false;
   }
   return true;
@@ -89,9 +154,15 @@ bool Accounts::FindByTitle(Session& session, LockwellDatabase& database, uint32_
 bool Accounts::OpenNamed(Session& session, Session::Access access, std::unique_ptr<LockwellDatabase>& database,
                          std::unique_ptr<LockwellRecord>& record, int& code, std::vector<uint32_t>* unreadable) {
   const Arguments& args = session.Args();
-  const std::string& shownTitle = args.Positional().at(1);
+  const bool byId = args.Has("id");
+  uint32_t identity = 0;
+  if (byId && !ParseIdentity(args.Value("id"), identity)) {
+    code = session.Fail(kExitUsage, "--id needs an account ID as 'lockwell ls --ids' lists it");
+    return false;
+  }
+  const std::string shownTitle = byId ? std::string() : args.Positional().at(1);
   SecureString title;
-  if (!session.ToStored(shownTitle, title, "title", code)) return false;
+  if (!byId && !session.ToStored(shownTitle, title, "title", code)) return false;
   database = session.Open(args.Positional().at(0), access, code);
   if (!database) return false;
   uint32_t category = ALL_CATEGORIES;
@@ -99,6 +170,7 @@ bool Accounts::OpenNamed(Session& session, Session::Access access, std::unique_p
     return false;
   }
   record = std::make_unique<LockwellRecord>(database.get());
+  if (byId) return FindById(session, *database, category, identity, *record, code);
   return FindByTitle(session, *database, category, title, shownTitle, *record, code, unreadable);
 }
 
@@ -142,6 +214,8 @@ bool IsOneOf(const std::string& key, const std::string_view (&names)[N]) {
 }
 
 }  // namespace
+
+bool Accounts::SameLabel(std::string_view a, std::string_view b) { return LabelKey(a) == LabelKey(b); }
 
 bool Accounts::IsPasswordLabel(std::string_view label) { return IsOneOf(LabelKey(label), kPasswordLabels); }
 

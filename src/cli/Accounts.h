@@ -15,6 +15,7 @@ namespace lockwell {
 
 class LockwellDatabase;
 class LockwellRecord;
+struct RecordPrefix;
 
 // An account's texts as stored (Windows-1252, CR LF).
 struct AccountTexts {
@@ -27,6 +28,9 @@ struct AccountTexts {
 
 class Accounts {
  public:
+  // What a masked value shows.
+  static constexpr const char* kMask = "********";
+
   // Calls `visit` with every live account of `category` (ALL_CATEGORIES for
   // all) in stored order, each read and decrypted at its position; stops
   // early when `visit` returns false.  A record that cannot be read ends
@@ -39,6 +43,11 @@ class Accounts {
   // record ID, never its text) and returns kExitPartialRead, or kExitOk
   // when there is none.
   static int ReportUnreadable(Session& session, LockwellDatabase& database, const std::vector<uint32_t>& positions);
+  // An account's ID as `ls --ids` shows it and --id takes it: the record ID
+  // with the desktop flag in bit 31, the value the window keeps for a row.
+  static uint32_t Identity(const RecordPrefix& prefix);
+  // Decimal, or hexadecimal with 0x.
+  static bool ParseIdentity(const std::string& text, uint32_t& identity);
   // The one account of `category` whose title is `title` (stored text).
   // None, or more than one, fails with a message and `code` set.  With
   // `unreadable`, accounts that cannot be read are passed over and listed
@@ -46,9 +55,14 @@ class Accounts {
   static bool FindByTitle(Session& session, LockwellDatabase& database, uint32_t category,
                           const SecureString& title, const std::string& shownTitle, LockwellRecord& record,
                           int& code, std::vector<uint32_t>* unreadable = nullptr);
+  // The live account of `category` with ID `identity`.  Refused when the
+  // open repaired duplicate IDs: an ID listed before may name another
+  // account now.
+  static bool FindById(Session& session, LockwellDatabase& database, uint32_t category, uint32_t identity,
+                       LockwellRecord& record, int& code);
   // The account a command names: opens DB (the first argument) as `access`
-  // says and finds the account titled by the second argument in the
-  // category of -c, or in all.  The record refers to the database, so both
+  // says and finds the account given by --id, or titled by the second
+  // argument, in the category of -c, or in all.  The record refers to the database, so both
   // come back together.
   static bool OpenNamed(Session& session, Session::Access access, std::unique_ptr<LockwellDatabase>& database,
                         std::unique_ptr<LockwellRecord>& record, int& code,
@@ -61,6 +75,9 @@ class Accounts {
   // Whether a label (stored text, with or without its colon; a column name)
   // names a password or a PIN, whose value is masked unless revealed.
   static bool IsSecretLabel(std::string_view label);
+  // Whether two labels name the same field: compared without their colons
+  // and without ASCII case ("pwd" names "Pwd:").
+  static bool SameLabel(std::string_view a, std::string_view b);
   // Whether it names a password (not a PIN): the field clip copies.
   static bool IsPasswordLabel(std::string_view label);
 };

@@ -23,12 +23,12 @@ constexpr const char* kOverview =
     "  create DB                      make a new database on the PC\n"
     "  info DB                        format, owner, counts, changes waiting for HotSync\n"
     "  ls DB                          list the accounts\n"
-    "  show DB TITLE                  every field of one account\n"
+    "  show DB TITLE|--id ID          every field of one account\n"
     "  find DB TEXT                   the accounts that contain TEXT\n"
     "  add DB --title TITLE           add an account\n"
-    "  edit DB TITLE                  change an account\n"
-    "  rm DB TITLE                    delete an account\n"
-    "  mv DB TITLE CATEGORY           move an account to another category\n"
+    "  edit DB TITLE|--id ID          change an account\n"
+    "  rm DB TITLE|--id ID            delete an account\n"
+    "  mv DB TITLE|--id ID CATEGORY   move an account to another category\n"
     "  category list|add|rename|rm    list and change categories\n"
     "  passwd DB                      change the passphrase of a database made on the PC\n"
     "  export DB --format csv|json    write every account in clear text\n"
@@ -37,7 +37,8 @@ constexpr const char* kOverview =
     "  recover DB [--restore N|PATH]  list the copies that can replace a damaged\n"
     "                                 database, and put one in its place\n"
     "\n"
-    "'lockwell COMMAND --help' describes a command.\n";
+    "'lockwell COMMAND --help' describes a command; 'lockwell --version' prints\n"
+    "the version.\n";
 
 constexpr const char* kCommon =
     "\n"
@@ -55,12 +56,23 @@ constexpr const char* kCommon =
     "                               not open either (otherwise nothing is deleted\n"
     "                               and the command stops)\n"
     "\n"
+    "Naming an account:\n"
+    "  by its title (and -c CATEGORY); titles need not be unique, so every\n"
+    "  command that takes a title also takes --id ID instead, the number\n"
+    "  'lockwell ls --ids' shows.  IDs change when the database repairs two\n"
+    "  accounts that had the same one; --id is then refused until they are\n"
+    "  listed again.\n"
+    "\n"
     "Other options:\n"
     "  -v, --verbose   print every error record, not only the summary\n"
+    "  -q, --quiet     no warning before clear text is printed or written\n"
     "  -h, --help      this text\n"
     "\n"
     "Text is UTF-8 on the terminal and Windows-1252 in the database; a character\n"
-    "Windows-1252 cannot hold is refused.\n"
+    "Windows-1252 cannot hold is refused.  Control characters stored in the\n"
+    "database are shown escaped (\\x1b, \\r, ...), never sent to the terminal.\n"
+    "Values of fields labelled as a password or PIN (Pwd, Password, PIN, ...,\n"
+    "in any case) are masked unless --reveal.\n"
     "\n"
     "Exit status:\n"
     "      0  success\n"
@@ -75,6 +87,11 @@ constexpr const char* kCommon =
     "         passphrase); the others were listed, shown or exported\n"
     "  128+N  interrupted by signal N: 129 hang-up, 130 Ctrl-C, 143 SIGTERM; a\n"
     "         prompt is given up, and an open database is closed normally first\n";
+
+constexpr const char* kSeeOverview =
+    "\n"
+    "The passphrase options, -v, -q, naming an account by --id, and the exit\n"
+    "statuses are the same for every command: 'lockwell --help'.\n";
 
 struct Command {
   const char* name;
@@ -93,28 +110,45 @@ const std::vector<Command>& Commands() {
        "(an empty one makes a database without passphrase).  An existing file is\n"
        "never overwritten.\n",
        1, 1, {{"new-passphrase-file", 0, true, false}, {"new-passphrase-fd", 0, true, false}}, RunCreate},
-      {"info", "info DB",
+      {"info", "info DB [--json]",
        "Format version, whether the database was made on the PC or comes from the\n"
        "handheld, whether it has a passphrase, the numbers of accounts and\n"
        "categories, the changes waiting for the next HotSync, and whether a re-sort\n"
        "or a passphrase update is pending.\n",
-       1, 1, {}, RunInfo},
-      {"ls", "ls DB [-c CATEGORY] [--tsv] [--reveal]",
+       1, 1, {{"json", 0, false, false}}, RunInfo},
+      {"ls", "ls DB [-c CATEGORY] [--ids] [--tsv | --json] [--reveal]",
        "Lists the accounts in stored order with the category's shown fields as\n"
-       "columns.  -c limits the list to one category (default All); --tsv prints\n"
-       "tab-separated values; Pwd and PIN columns are masked unless --reveal.\n",
-       1, 1, {{"category", 'c', true, false}, {"tsv", 0, false, false}, {"reveal", 0, false, false}}, RunList},
-      {"show", "show DB TITLE [-c CATEGORY] [--reveal]",
-       "Prints every field of the account titled TITLE; values labelled \"Pwd:\" or\n"
-       "\"PIN:\" are masked unless --reveal.\n",
-       2, 2, {{"category", 'c', true, false}, {"reveal", 0, false, false}}, RunShow},
-      {"find", "find DB TEXT [-c CATEGORY] [--case-sensitive] [--tsv] [--reveal]",
-       "Lists the accounts in whose title, note, labels or values TEXT occurs.\n"
-       "Without --case-sensitive only the letters A-Z are folded.\n",
+       "columns.  -c limits the list to one category (default All); --ids adds\n"
+       "each account's ID; --tsv prints tab-separated values; --json every field\n"
+       "of every account.  Password and PIN values are masked unless --reveal.\n",
+       1, 1,
+       {{"category", 'c', true, false},
+        {"ids", 0, false, false},
+        {"tsv", 0, false, false},
+        {"json", 0, false, false},
+        {"reveal", 0, false, false}},
+       RunList},
+      {"show", "show DB TITLE|--id ID [-c CATEGORY] [-a FIELD]... [--json] [--reveal]",
+       "Prints every field of one account; password and PIN values are masked\n"
+       "unless --reveal.  -a FIELD prints only the value of that field (a label\n"
+       "with or without its colon, Title or Note), unmasked, one line each: for\n"
+       "scripts.\n",
+       2, 2,
+       {{"category", 'c', true, false},
+        {"id", 0, true, false},
+        {"attributes", 'a', true, true},
+        {"json", 0, false, false},
+        {"reveal", 0, false, false}},
+       RunShow},
+      {"find", "find DB TEXT [-c CATEGORY] [--case-sensitive] [--ids] [--tsv | --json] [--reveal]",
+       "Lists the accounts in whose title, note, labels or values TEXT occurs,\n"
+       "as ls does.  Without --case-sensitive only the letters A-Z are folded.\n",
        2, 2,
        {{"category", 'c', true, false},
         {"case-sensitive", 0, false, false},
+        {"ids", 0, false, false},
         {"tsv", 0, false, false},
+        {"json", 0, false, false},
         {"reveal", 0, false, false}},
        RunFind},
       {"add", "add DB --title TITLE [-c CATEGORY] [--field LABEL=VALUE]... [--note TEXT]",
@@ -124,17 +158,21 @@ const std::vector<Command>& Commands() {
        1, 1,
        {{"title", 0, true, false}, {"category", 'c', true, false}, {"field", 'f', true, true}, {"note", 0, true, false}},
        RunAdd},
-      {"edit", "edit DB TITLE [-c CATEGORY] [--title NEW] [--field LABEL=VALUE]... [--note TEXT]",
-       "Changes the account titled TITLE.  A field replaces the value of the field\n"
-       "with that label, or fills the first empty field.\n",
+      {"edit", "edit DB TITLE|--id ID [-c CATEGORY] [--title NEW] [--field LABEL=VALUE]... [--note TEXT]",
+       "Changes the account.  A field replaces the value of the field with that\n"
+       "label, or fills the first empty field.\n",
        2, 2,
-       {{"title", 0, true, false}, {"category", 'c', true, false}, {"field", 'f', true, true}, {"note", 0, true, false}},
+       {{"title", 0, true, false},
+        {"category", 'c', true, false},
+        {"id", 0, true, false},
+        {"field", 'f', true, true},
+        {"note", 0, true, false}},
        RunEdit},
-      {"rm", "rm DB TITLE [-c CATEGORY]",
-       "Deletes the account titled TITLE; the next HotSync deletes it on the handheld.\n", 2, 2,
-       {{"category", 'c', true, false}}, RunRemove},
-      {"mv", "mv DB TITLE CATEGORY [-c FROM]", "Moves the account titled TITLE to CATEGORY.\n", 3, 3,
-       {{"category", 'c', true, false}}, RunMove},
+      {"rm", "rm DB TITLE|--id ID [-c CATEGORY]",
+       "Deletes the account; the next HotSync deletes it on the handheld.\n", 2, 2,
+       {{"category", 'c', true, false}, {"id", 0, true, false}}, RunRemove},
+      {"mv", "mv DB TITLE|--id ID CATEGORY [-c FROM]", "Moves the account to CATEGORY.\n", 3, 3,
+       {{"category", 'c', true, false}, {"id", 0, true, false}}, RunMove},
       {"category", "category list DB | add DB NAME | rename DB NAME NEW | rm DB NAME",
        "Lists, adds, renames or deletes categories.  Deleting a category moves its\n"
        "accounts to Unfiled.\n",
@@ -173,6 +211,7 @@ const std::vector<Command>& Commands() {
 void AddCommonOptions(std::vector<OptionSpec>& options) {
   options.push_back({"help", 'h', false, false});
   options.push_back({"verbose", 'v', false, false});
+  options.push_back({"quiet", 'q', false, false});
   options.push_back({"passphrase-file", 0, true, false});
   options.push_back({"passphrase-fd", 0, true, false});
   options.push_back({"old-passphrase-file", 0, true, false});
@@ -192,6 +231,10 @@ int RunCli(int argc, char** argv) {
     std::fputs(kCommon, stdout);
     return kExitOk;
   }
+  if (args[0] == "--version" || args[0] == "-V") {
+    std::printf("lockwell %s\n", LOCKWELL_VERSION);
+    return kExitOk;
+  }
   for (const Command& command : Commands()) {
     if (args[0] != command.name) continue;
     std::vector<OptionSpec> options = command.options;
@@ -204,10 +247,12 @@ int RunCli(int argc, char** argv) {
       return kExitUsage;
     }
     if (parsed.Has("help")) {
-      std::printf("usage: lockwell %s\n\n%s%s", command.usage, command.help, kCommon);
+      std::printf("usage: lockwell %s\n\n%s%s", command.usage, command.help, kSeeOverview);
       return kExitOk;
     }
-    const size_t count = parsed.Positional().size();
+    // With --id the account is named by an option, not by the title.
+    const size_t named = parsed.Has("id") ? 1 : 0;
+    const size_t count = parsed.Positional().size() + named;
     if (count < command.minPositional || count > command.maxPositional) {
       std::fprintf(stderr, "usage: lockwell %s\n", command.usage);
       return kExitUsage;

@@ -96,28 +96,15 @@ int RunExport(Session& session) {
       row.push_back(Session::ToShown(texts.note.view()));
       Csv::AppendRow(row, out);
     } else {
-      out += first ? "\n  {\"category\": " : ",\n  {\"category\": ";
-      AppendJsonString(name->second, out);
-      out += ", \"title\": ";
-      AppendJsonString(Session::ToShown(texts.title.view()).view(), out);
-      out += ", \"fields\": [";
-      for (int i = 0; i < 5; ++i) {
-        out += i == 0 ? "{\"label\": " : ", {\"label\": ";
-        AppendJsonString(Session::ToShown(texts.labels[i].view()).view(), out);
-        out += ", \"value\": ";
-        AppendJsonString(Session::ToShown(texts.values[i].view()).view(), out);
-        out += "}";
-      }
-      out += "], \"note\": ";
-      AppendJsonString(Session::ToShown(texts.note.view()).view(), out);
-      out += "}";
+      out += first ? "\n  " : ",\n  ";
+      AppendAccountJson(texts, name->second, std::nullopt, false, out);
     }
     first = false;
     return true;
   }, &unreadable);
   if (!walked) return session.Fail(errors);
   if (format == "json") out += first ? "]\n" : "\n]\n";
-  session.Warn("the export holds every account, passwords included, in clear text.  Keep it safe and delete it "
+  session.WarnClearText("the export holds every account, passwords included, in clear text.  Keep it safe and delete it "
                "when it is no longer needed.");
   if (!session.Args().Has("output")) {
     std::fwrite(out.data(), 1, out.size(), stdout);

@@ -7,7 +7,9 @@
 #include "cli/Cp1252Text.h"
 #include "cli/ExitCode.h"
 #include "cli/SecretInput.h"
+#include "cli/TerminalText.h"
 #include "palmdb/CategoryConstants.h"
+#include "palmdb/PalmDatabase.h"
 #include "storage/Companions.h"
 #include "storage/ModuleRegistry.h"
 #include "vault/LockwellDatabase.h"
@@ -16,7 +18,11 @@
 namespace lockwell {
 namespace {
 
-void PrintLine(const std::string& text) { std::fprintf(stderr, "lockwell: %s\n", text.c_str()); }
+// Messages may quote a title or category name from the database: its
+// control characters are shown escaped, never acted on by the terminal.
+void PrintLine(std::string_view text) {
+  std::fprintf(stderr, "lockwell: %s\n", EscapeForTerminal(text, LineBreaks::kKeep).c_str());
+}
 
 // LF -> CR LF, keeping a CR LF pair as it is.
 void AppendWithCrLf(std::string_view text, SecureString& out) {
@@ -42,6 +48,10 @@ int Session::Fail(int code, const std::string& message) {
 }
 
 void Session::Warn(const std::string& message) { PrintLine("warning: " + message); }
+
+void Session::WarnClearText(const std::string& message) {
+  if (!args_.Has("quiet")) Warn(message);
+}
 
 bool Session::HidesDetail(const ErrorRecord& record) const {
   // A failed digest check's text holds what was decrypted.
@@ -159,6 +169,11 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, Access 
     code = Fail(errors);
     if (code == kExitCorrupt) PrintLine("'lockwell recover " + path + "' lists the copies that may replace it");
     return nullptr;
+  }
+  for (const auto& record : errors) {
+    if (record->ModuleId() == PalmDatabase::ModuleId() && record->Code() == PalmDatabase::kWarnDuplicateIds) {
+      idsRepaired_ = true;
+    }
   }
   if (errors.IsWarning()) ShowErrors(errors);
   if (leftOver > 0) {

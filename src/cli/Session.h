@@ -33,6 +33,9 @@ class Session : public OpenSequenceUi {
   // Prints "lockwell: message" and returns `code`.
   int Fail(int code, const std::string& message);
   void Warn(const std::string& message);
+  // A warning that clear text is about to be shown or written; -q (for
+  // scripts that know) silences it.
+  void WarnClearText(const std::string& message);
 
   // The passphrase of the database: --passphrase-file, --passphrase-fd or
   // the terminal, converted to Windows-1252.  On failure `code` is set and
@@ -56,6 +59,9 @@ class Session : public OpenSequenceUi {
               // when the housekeeping is due is the file opened to write it
     kReport,  // read-only, the housekeeping only reported (info, check)
   };
+  // Whether the open had to give accounts new IDs (two had the same one):
+  // an ID the user listed before may name another account now.
+  bool IdsRepaired() const { return idsRepaired_; }
   // Opens `path` through the open sequence.
   std::unique_ptr<LockwellDatabase> Open(const std::string& path, Access access, int& code);
 
@@ -97,6 +103,7 @@ class Session : public OpenSequenceUi {
   bool verbose_;
   bool askedOnTerminal_ = false;  // the passphrase came from the terminal
   bool oldPassphraseOffered_ = false;
+  bool idsRepaired_ = false;
   ErrorList closeErrors_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/TerminalText.h"
+
 namespace lockwell {
 namespace {
 
@@ -12,23 +14,22 @@ size_t Width(std::string_view text) {
   }));
 }
 
+// One line per row: in columns, line breaks and tabs become blanks; in TSV
+// they are escaped with the backslash.  Any other control character is
+// shown escaped in both, never passed to the terminal.
 SecureString Escaped(std::string_view text, bool tsv) {
-  SecureString out;
-  out.reserve(text.size());
+  SecureString flat;
+  flat.reserve(text.size());
   for (char c : text) {
-    if (c == '\n') {
-      out += tsv ? "\\n" : " ";
-    } else if (c == '\t') {
-      out += tsv ? "\\t" : " ";
-    } else if (c == '\r') {
-      out += tsv ? "\\r" : "";
+    if ((c == '\n' || c == '\t') && !tsv) {
+      flat.push_back(' ');
     } else if (c == '\\' && tsv) {
-      out += "\\\\";
+      flat += "\\\\";
     } else {
-      out.push_back(c);
+      flat.push_back(c);
     }
   }
-  return out;
+  return EscapeForTerminal(flat.view());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Rows of text printed as aligned columns, or as tab-separated values with
-// tabs, line breaks and backslashes escaped so that each row is one line.
+// tabs, line breaks and backslashes escaped so that each row is one line;
+// other control characters are shown escaped in both (TerminalText.h).
 #pragma once
 
 #include <cstdio>

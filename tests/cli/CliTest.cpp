@@ -385,7 +385,12 @@ TEST_F(CliTest, EveryCommandHasHelpAndTheExitCodesAreDocumented) {
     const CliResult r = RunRaw({command, "--help"});
     EXPECT_EQ(r.code, 0) << command;
     EXPECT_EQ(r.out.rfind(std::string("usage: lockwell ") + command, 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("3  wrong passphrase"), std::string::npos) << command;
+    EXPECT_NE(r.out.find("'lockwell --help'"), std::string::npos) << command;
+    EXPECT_LT(r.out.size(), 1200u) << command << ": the common text belongs in the overview";
+  }
+  const CliResult overview = RunRaw({"--help"});
+  for (const char* status : {"3  wrong passphrase", "7  check found faults", "8  some accounts could not be read"}) {
+    EXPECT_NE(overview.out.find(status), std::string::npos) << status;
   }
 }
 
@@ -525,7 +530,7 @@ TEST_F(CliTest, ADamagedAccountIsLeftOutNamedAndNeverPrinted) {
       EXPECT_EQ(r.err.find(secret), std::string::npos) << c.command[0] << " printed " << secret;
     }
     if (c.code == 8) {
-      EXPECT_NE(r.err.find("the account at position 1, record ID 2 could not be read"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("the account at position 1, ID 2147483650 could not be read"), std::string::npos) << r.err;
     }
   }
   EXPECT_EQ(ReadWhole(Db()), bytes);
