@@ -14,6 +14,7 @@
 #include "cli/TextTable.h"
 #include "palmdb/CategoryConstants.h"
 #include "palmdb/PalmDatabase.h"
+#include "vault/CategoryPrefs.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
 
@@ -65,9 +66,7 @@ int ListAccounts(Session& session, const SecureString* query, bool caseSensitive
   ErrorList errors;
   std::vector<std::string> columns;
   if (!database->getShownFields(errors, category, columns)) return session.Fail(errors);
-  // The preferences may show no field at all; a list of blank rows would
-  // hide every account, so the title stands in (never saved).
-  if (columns.empty()) columns.push_back("Title");
+  columns = DisplayedColumns(std::move(columns));
   const bool reveal = args.Has("reveal");
   const bool json = args.Has("json");
   const bool ids = args.Has("ids");

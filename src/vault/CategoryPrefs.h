@@ -25,4 +25,13 @@ struct CategoryPrefs {
   bool operator==(const CategoryPrefs&) const = default;
 };
 
+// The columns an account list shows for `shownFields`.  The preferences may
+// name no field at all; a list of blank rows would hide every account, so
+// the title stands in, on the screen only (the preferences keep the empty
+// list).
+inline std::vector<std::string> DisplayedColumns(std::vector<std::string> shownFields) {
+  if (shownFields.empty()) shownFields.emplace_back("Title");
+  return shownFields;
+}
+
 }  // namespace lockwell

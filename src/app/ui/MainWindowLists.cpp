@@ -10,6 +10,7 @@
 #include "app/ui/AccountItem.h"
 #include "app/ui/CategoryOrder.h"
 #include "app/ui/MainWindow.h"
+#include "vault/CategoryPrefs.h"
 #include "app/ui/SortHeader.h"
 #include "palmdb/CategoryConstants.h"
 #include "platform/ui/Cp1252.h"
@@ -171,6 +172,7 @@ void MainWindow::FillAccountList(int index) {
     ShowErrors(prompter_, this, errors);
     return;
   }
+  labels = DisplayedColumns(std::move(labels));
   QStringList headers;
   for (const std::string& label : labels) headers << Cp1252::ToQString(label);
   accountList_->setColumnCount(static_cast<int>(labels.size()));

@@ -128,6 +128,21 @@ TEST_F(MainWindowListsTest, ColumnsFollowTheShownFieldsWithTheFirstTwiceAsWide) 
   EXPECT_EQ(Column(MainWindow::kAccountListId, 2), (QStringList{"g-secret", "", "z-secret"}));
 }
 
+TEST_F(MainWindowListsTest, AnEmptyShownFieldsListShowsTheTitleOnTheScreenOnly) {
+  MainWindow& window = OpenWindow();
+  CategoryPrefs prefs = CategoryPrefs::BuiltInDefaults();
+  prefs.useDefault = false;
+  prefs.shownFields.clear();
+  window.Database()->storeCategoryPrefs(CategoryPrefsTable::defaultPrefsKey, prefs);
+  window.RefreshControls(true);
+  SelectCategory("Business");
+  QTreeWidget* list = List(MainWindow::kAccountListId);
+  ASSERT_EQ(list->columnCount(), 1);
+  EXPECT_EQ(list->headerItem()->text(0), "Title");
+  EXPECT_EQ(Column(MainWindow::kAccountListId), (QStringList{"gamma", "note only", "Zeta mail"}));
+  EXPECT_TRUE(window.Database()->findCategoryPrefs(CategoryPrefsTable::defaultPrefsKey)->shownFields.empty());
+}
+
 TEST_F(MainWindowListsTest, OneSelectedAccountFillsTheViewAndTwoEmptyIt) {
   MainWindow& window = OpenWindow();
   SelectCategory("Business");
