@@ -209,7 +209,8 @@ int RunMove(Session& session) {
   std::unique_ptr<LockwellRecord> record;
   if (!Accounts::OpenNamed(session, Session::Access::kWrite, database, record, code)) return code;
   uint32_t to = 0;
-  if (!CategoryForWriting(session, *database, session.Args().Positional().at(2), to, code)) return code;
+  const std::string& target = session.Args().Positional().at(Accounts::PositionalAfterName(session.Args()));
+  if (!CategoryForWriting(session, *database, target, to, code)) return code;
   ErrorList errors;
   return Done(session, errors, record->SetCategory(errors, to) && database->WriteRecord(errors, *record));
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliFixture.h"
 #include "cli/CliRunner.h"
 #include "cli/ExportCsv.h"
 #include "cli/HandheldStyle.h"
@@ -24,45 +25,8 @@
 namespace lockwell::testing {
 namespace {
 
-using Args = std::vector<std::string>;
 
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WriteWhole(dir_.File("pw"), "correct horse\n");
-    WriteWhole(dir_.File("wrong"), "battery staple\n");
-  }
-
-  std::string Db() const { return dir_.File("vault.lwdb"); }
-  std::string PassFile() const { return dir_.File("pw"); }
-
-  // `lockwell args... --passphrase-file pw`.
-  CliResult Run(Args args, const std::string& input = {}) {
-    args.push_back("--passphrase-file");
-    args.push_back(PassFile());
-    return RunCli(dir_.File(""), args, input);
-  }
-  CliResult RunRaw(const Args& args, const std::string& input = {}) { return RunCli(dir_.File(""), args, input); }
-
-  // A recover copy is what an open leaves when the program ends without
-  // closing the database.
-  bool RecoverCopyLeft() const {
-    for (const std::string& name : dir_.Names()) {
-      if (name.ends_with(".recover")) return true;
-    }
-    return false;
-  }
-
-  void Create() { ASSERT_EQ(Run({"create", Db()}).code, 0); }
-  void Add(const std::string& title, const Args& more = {}) {
-    Args args = {"add", Db(), "--title", title};
-    args.insert(args.end(), more.begin(), more.end());
-    const CliResult r = Run(args);
-    ASSERT_EQ(r.code, 0) << r.err;
-  }
-
-  TempDir dir_;
-};
+using CliTest = CliFixture;
 
 TEST_F(CliTest, CreateListShowFindEditMoveRemove) {
   Create();
@@ -230,13 +194,6 @@ const std::vector<Args> kOpeningCommands = {
     {"info"}, {"ls"}, {"show", "Mail"}, {"find", "x"}, {"add", "--title", "New"}, {"edit", "Mail", "--note", "n"},
     {"rm", "Mail"}, {"mv", "Mail", "Unfiled"}, {"passwd"}, {"export", "--format", "csv"}, {"check"},
 };
-
-// Puts the database path after the command word (and the category action).
-Args WithDb(const Args& command, const std::string& db) {
-  Args args = {command[0], db};
-  args.insert(args.end(), command.begin() + 1, command.end());
-  return args;
-}
 
 TEST_F(CliTest, WrongPassphraseChangesNothing) {
   Create();
@@ -474,15 +431,6 @@ TEST_F(CliTest, CtrlCDuringAnImportKeepsNoRowAndClosesNormally) {
     EXPECT_EQ(Run({"ls", Db(), "--tsv"}).out, listed);
   }
   EXPECT_FALSE(RecoverCopyLeft()) << "the database was closed normally";
-}
-
-// The files of the folder but the runner's own (.stdin, .stdout, .stderr),
-// byte for byte.
-std::map<std::string, std::string> Files(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : dir.Names())
-    if (name[0] != '.') files[name] = ReadWhole(dir.File(name));
-  return files;
 }
 
 TEST_F(CliTest, ReadingCommandsLeaveTheFileAndItsCompanionsByteForByte) {
