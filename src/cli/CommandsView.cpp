@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/AccountIdentity.h"
 #include "cli/Accounts.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
-#include "app/AccountIdentity.h"
 #include "cli/Json.h"
 #include "cli/TerminalText.h"
 #include "cli/TextTable.h"
@@ -78,35 +78,38 @@ int ListAccounts(Session& session, const SecureString* query, bool caseSensitive
   for (const std::string& column : columns) header.push_back(Session::ToShown(column));
   table.AddRow(std::move(header));
   std::vector<uint32_t> unreadable;
-  const bool walked = Accounts::ForEach(errors, *database, category, [&](LockwellRecord& record, uint32_t position) {
-    if (query != nullptr) {
-      bool found = false;
-      record.containsText(errors, query->view(), caseSensitive, found);
-      if (!found) return true;
-    }
-    const std::optional<uint32_t> identity = IdentityOf(*database, position);
-    if (json) {
-      AccountTexts texts;
-      if (!Accounts::Read(errors, record, texts)) return false;
-      jsonOut += jsonOut.size() == 1 ? "\n  " : ",\n  ";
-      AppendAccountJson(texts, categoryNames.Of(texts.category), identity, !reveal, jsonOut);
-      return true;
-    }
-    std::vector<SecureString> row;
-    if (ids) row.emplace_back(identity ? std::to_string(*identity) : "?");
-    for (const std::string& column : columns) {
-      SecureString value;
-      ErrorList missing;  // a label the account does not use is an empty cell
-      record.findFieldValue(missing, column, value);
-      if (Accounts::IsSecretLabel(column) && !reveal && !value.empty()) {
-        row.emplace_back(Accounts::kMask);
-      } else {
-        row.push_back(Session::ToShown(value.view()));
-      }
-    }
-    table.AddRow(std::move(row));
-    return true;
-  }, &unreadable);
+  const bool walked = Accounts::ForEach(
+      errors, *database, category,
+      [&](LockwellRecord& record, uint32_t position) {
+        if (query != nullptr) {
+          bool found = false;
+          record.containsText(errors, query->view(), caseSensitive, found);
+          if (!found) return true;
+        }
+        const std::optional<uint32_t> identity = IdentityOf(*database, position);
+        if (json) {
+          AccountTexts texts;
+          if (!Accounts::Read(errors, record, texts)) return false;
+          jsonOut += jsonOut.size() == 1 ? "\n  " : ",\n  ";
+          AppendAccountJson(texts, categoryNames.Of(texts.category), identity, !reveal, jsonOut);
+          return true;
+        }
+        std::vector<SecureString> row;
+        if (ids) row.emplace_back(identity ? std::to_string(*identity) : "?");
+        for (const std::string& column : columns) {
+          SecureString value;
+          ErrorList missing;  // a label the account does not use is an empty cell
+          record.findFieldValue(missing, column, value);
+          if (Accounts::IsSecretLabel(column) && !reveal && !value.empty()) {
+            row.emplace_back(Accounts::kMask);
+          } else {
+            row.push_back(Session::ToShown(value.view()));
+          }
+        }
+        table.AddRow(std::move(row));
+        return true;
+      },
+      &unreadable);
   if (!walked) return session.Fail(errors);
   if (json) {
     jsonOut += jsonOut.size() == 1 ? "]\n" : "\n]\n";
@@ -133,7 +136,8 @@ int PrintNamedValues(Session& session, const AccountTexts& texts) {
         value = &texts.values[i];
       }
     }
-    if (value == nullptr) return session.Fail(kExitFailure, "the account has no field named \"" + wanted + "\"");
+    if (value == nullptr)
+      return session.Fail(kExitFailure, "the account has no field named \"" + wanted + "\"");
     out += Session::ToShown(value->view()).view();
     out += "\n";
   }
@@ -197,7 +201,8 @@ int RunShow(Session& session) {
     uint32_t recordId = 0;
     bool desktopId = false;
     std::optional<uint32_t> identity;
-    if (record->GetRecordId(errors, recordId, desktopId)) identity = AccountIdentity::Make(recordId, desktopId);
+    if (record->GetRecordId(errors, recordId, desktopId))
+      identity = AccountIdentity::Make(recordId, desktopId);
     SecureString out;
     AppendAccountJson(texts, categoryName, identity, !args.Has("reveal"), out);
     out += "\n";
@@ -246,8 +251,8 @@ int RunInfo(Session& session) {
       if (i > 0) out += ", ";
       AppendJsonString(Session::ToShown(names[i]).view(), out);
     }
-    out += "], \"waiting\": {\"new\": " + std::to_string(added) + ", \"modified\": " + std::to_string(modified) +
-           ", \"deleted\": " + std::to_string(deleted) + "}";
+    out += "], \"waiting\": {\"new\": " + std::to_string(added) +
+           ", \"modified\": " + std::to_string(modified) + ", \"deleted\": " + std::to_string(deleted) + "}";
     out += std::string(", \"resortPending\": ") + (database->needsResort() ? "true" : "false");
     out += std::string(", \"passphraseUpdatePending\": ") +
            (database->passphraseChangedOnHandheld() ? "true" : "false") + "}\n";
@@ -268,8 +273,8 @@ int RunInfo(Session& session) {
     out += "Waiting for the next HotSync: " + std::to_string(added) + " new, " + std::to_string(modified) +
            " modified, " + std::to_string(deleted) + " deleted\n";
     out += std::string("Re-sort pending: ") + (database->needsResort() ? "yes" : "no") + "\n";
-    out += std::string("Passphrase update pending: ") + (database->passphraseChangedOnHandheld() ? "yes" : "no") +
-           "\n";
+    out += std::string("Passphrase update pending: ") +
+           (database->passphraseChangedOnHandheld() ? "yes" : "no") + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return kExitOk;

@@ -31,8 +31,8 @@ void AppendJsonString(std::string_view text, SecureString& out) {
   out.push_back('"');
 }
 
-void AppendAccountJson(const AccountTexts& texts, std::string_view categoryName, std::optional<uint32_t> identity,
-                       bool maskSecrets, SecureString& out) {
+void AppendAccountJson(const AccountTexts& texts, std::string_view categoryName,
+                       std::optional<uint32_t> identity, bool maskSecrets, SecureString& out) {
   out += "{";
   if (identity) out += "\"id\": " + std::to_string(*identity) + ", ";
   out += "\"category\": ";
@@ -46,8 +46,8 @@ void AppendAccountJson(const AccountTexts& texts, std::string_view categoryName,
     out += ", \"value\": ";
     const bool masked =
         maskSecrets && Accounts::IsSecretLabel(texts.labels[i].view()) && !texts.values[i].empty();
-    AppendJsonString(masked ? std::string_view(Accounts::kMask) : Session::ToShown(texts.values[i].view()).view(),
-                     out);
+    AppendJsonString(
+        masked ? std::string_view(Accounts::kMask) : Session::ToShown(texts.values[i].view()).view(), out);
     out += "}";
   }
   out += "], \"note\": ";

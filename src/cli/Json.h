@@ -19,7 +19,7 @@ struct AccountTexts;
 // "title", "fields": [{"label", "value"} x 5], "note"}, texts as the terminal
 // shows them.  With `maskSecrets` the non-empty values of password and PIN
 // fields read "********".
-void AppendAccountJson(const AccountTexts& texts, std::string_view categoryName, std::optional<uint32_t> identity,
-                       bool maskSecrets, SecureString& out);
+void AppendAccountJson(const AccountTexts& texts, std::string_view categoryName,
+                       std::optional<uint32_t> identity, bool maskSecrets, SecureString& out);
 
 }  // namespace lockwell

@@ -79,11 +79,11 @@ TEST_F(AccountOutputTest, AccountsThatShareATitleAreReachedByTheirIds) {
       {{"mv", Db(), "--id", ids[0], "Business"}, 0},
       {{"show", Db(), "--id", ids[0], "-c", "Business", "-a", "login"}, 0},
       {{"rm", Db(), "--id", ids[1]}, 0},
-      {{"show", Db(), "--id", ids[1]}, 1},             // deleted
-      {{"show", Db(), "--id", "12345"}, 1},            // never existed
-      {{"show", Db(), "--id", "twelve"}, 2},           // not a number
-      {{"show", Db(), "Amazon", "--id", ids[0]}, 2},   // a title and an ID
-      {{"mv", Db(), "--id", ids[0]}, 2},               // no category
+      {{"show", Db(), "--id", ids[1]}, 1},            // deleted
+      {{"show", Db(), "--id", "12345"}, 1},           // never existed
+      {{"show", Db(), "--id", "twelve"}, 2},          // not a number
+      {{"show", Db(), "Amazon", "--id", ids[0]}, 2},  // a title and an ID
+      {{"mv", Db(), "--id", ids[0]}, 2},              // no category
   };
   for (const auto& c : cases) {
     r = Run(c.command);
@@ -206,7 +206,8 @@ TEST_F(AccountOutputTest, AnEmptyShownFieldsListListsTheTitlesWithoutSavingAnyth
   Add("Mail");
   {
     ErrorList errors;
-    LockwellDatabase database(errors, Db(), SecureString("correct horse"), LockwellDatabase::OpenMode::kReadWrite);
+    LockwellDatabase database(errors, Db(), SecureString("correct horse"),
+                              LockwellDatabase::OpenMode::kReadWrite);
     ASSERT_TRUE(database.IsOpen()) << errors.Summary();
     CategoryPrefs prefs = CategoryPrefs::BuiltInDefaults();
     prefs.shownFields.clear();

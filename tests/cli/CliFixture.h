@@ -48,7 +48,9 @@ class CliFixture : public ::testing::Test {
     args.push_back(PassFile());
     return RunCli(dir_.File(""), args, input);
   }
-  CliResult RunRaw(const Args& args, const std::string& input = {}) { return RunCli(dir_.File(""), args, input); }
+  CliResult RunRaw(const Args& args, const std::string& input = {}) {
+    return RunCli(dir_.File(""), args, input);
+  }
 
   // A recover copy is what an open leaves when the program ends without
   // closing the database.
