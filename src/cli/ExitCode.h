@@ -12,7 +12,7 @@ enum ExitCode : int {
   kExitUsage = 2,           // bad command line, or no way to ask a passphrase
   kExitWrongPassphrase = 3,
   kExitFileMissing = 4,
-  kExitFileInUse = 5,       // held by another program, or not readable
+  kExitFileInUse = 5,       // held by another program, not readable, or not writable to a change
   kExitCorrupt = 6,         // the file is not a sound database, or is cut short
   kExitCheckFailed = 7,     // `check` found faults
   kExitPartialRead = 8,     // some accounts could not be read; the others were

@@ -1,6 +1,9 @@
 #include "cli/Session.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 
 #include "app/OpenSequence.h"
@@ -30,6 +33,15 @@ void AppendWithCrLf(std::string_view text, SecureString& out) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
     out.push_back(text[i]);
   }
+}
+
+// Whether `path` can be read but a command that changes it cannot write the
+// file or create the files a change needs beside it.
+bool IsReadOnlyPlace(const std::string& path) {
+  const std::filesystem::path file(path);
+  const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
+  return ::access(path.c_str(), R_OK) == 0 &&
+         (::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0);
 }
 
 }  // namespace
@@ -168,6 +180,10 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, Access 
   if (!database) {
     code = Fail(errors);
     if (code == kExitCorrupt) PrintLine("'lockwell recover " + path + "' lists the copies that may replace it");
+    if (code == kExitFileInUse && access == Access::kWrite && IsReadOnlyPlace(path)) {
+      PrintLine("the file or its folder cannot be written (read-only, or not yours); the commands that only "
+                "read it (info, check, ls, show, find, export, clip) still can");
+    }
     return nullptr;
   }
   for (const auto& record : errors) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,11 +27,16 @@ struct CliResult {
   std::string err;
 };
 
+// How the child runs: as the test does, or, when the test runs as root, as
+// the unprivileged user "nobody" (root may write where the permissions
+// forbid it, so a read-only file is read-only only to another user).
+enum class CliUser { kSame, kUnprivileged };
+
 // Starts `lockwell args...` in a new session with standard input from the
 // file `inPath`, standard output on descriptor `outFd` (closed here in the
 // child) and standard error into the file `errPath`.
 inline pid_t StartCli(const std::vector<std::string>& args, const std::string& inPath, int outFd,
-                      const std::string& errPath) {
+                      const std::string& errPath, CliUser user = CliUser::kSame) {
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -40,6 +46,11 @@ inline pid_t StartCli(const std::vector<std::string>& args, const std::string& i
     dup2(outFd, 1);
     dup2(err, 2);
     close(outFd);
+    constexpr uid_t kNobody = 65534;
+    if (user == CliUser::kUnprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(126);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(LOCKWELL_BINARY));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -61,13 +72,14 @@ inline int WaitForCli(pid_t pid) {
 // `outPath`, which is left unread (`out` stays empty); `input` goes to its
 // standard input.
 inline CliResult RunCliOutputTo(const std::string& scratch, const std::vector<std::string>& args,
-                                const std::string& outPath, const std::string& input = {}) {
+                                const std::string& outPath, const std::string& input = {},
+                                CliUser user = CliUser::kSame) {
   const std::string inPath = scratch + "/.stdin";
   const std::string errPath = scratch + "/.stderr";
   WriteWhole(inPath, input);
   const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   CliResult result;
-  result.code = WaitForCli(StartCli(args, inPath, out, errPath));
+  result.code = WaitForCli(StartCli(args, inPath, out, errPath, user));
   close(out);
   result.err = ReadWhole(errPath);
   return result;
@@ -76,9 +88,9 @@ inline CliResult RunCliOutputTo(const std::string& scratch, const std::vector<st
 // Runs `lockwell args...`; `input` goes to its standard input.  The outputs
 // pass through files in `scratch` so no pipe can fill up.
 inline CliResult RunCli(const std::string& scratch, const std::vector<std::string>& args,
-                        const std::string& input = {}) {
+                        const std::string& input = {}, CliUser user = CliUser::kSame) {
   const std::string outPath = scratch + "/.stdout";
-  CliResult result = RunCliOutputTo(scratch, args, outPath, input);
+  CliResult result = RunCliOutputTo(scratch, args, outPath, input, user);
   result.out = ReadWhole(outPath);
   return result;
 }

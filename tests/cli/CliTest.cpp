@@ -448,6 +448,41 @@ TEST_F(CliTest, ReadingCommandsLeaveTheFileAndItsCompanionsByteForByte) {
   }
 }
 
+TEST_F(CliTest, AReadOnlyFileInAReadOnlyFolderIsReadAndAChangeSaysWhyNot) {
+  const std::string folder = dir_.File("ro");
+  const std::string db = folder + "/vault.lwdb";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(Run({"create", db}).code, 0);
+  ASSERT_EQ(Run({"add", db, "--title", "Bank", "--field", "Pwd=s3cret"}).code, 0);
+  const std::string before = ReadWhole(db);
+  auto filesInFolder = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+  };
+  const auto filesBefore = filesInFolder();
+  // Another user may read the passphrase file, the file and the folder, and
+  // write nothing.
+  ASSERT_EQ(chmod(dir_.File("").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(PassFile().c_str(), 0444), 0);
+  ASSERT_EQ(chmod(db.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  auto runElsewhere = [&](Args command) {
+    command.insert(command.end(), {"--passphrase-file", PassFile()});
+    return RunCli(dir_.File(""), WithDb(command, db), "", CliUser::kUnprivileged);
+  };
+  for (const Args& command : {Args{"info"}, Args{"check"}, Args{"ls"}, Args{"show", "Bank"}, Args{"find", "Ba"},
+                              Args{"export", "--format", "csv"}}) {
+    const CliResult r = runElsewhere(command);
+    EXPECT_EQ(r.code, 0) << command[0] << ": " << r.err;
+    EXPECT_FALSE(r.out.empty()) << command[0];
+  }
+  const CliResult r = runElsewhere({"add", "--title", "Mail"});
+  EXPECT_EQ(r.code, 5);
+  EXPECT_NE(r.err.find("the file or its folder cannot be written"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadWhole(db), before);
+  EXPECT_EQ(filesInFolder(), filesBefore) << "nothing was created beside the file";
+  chmod(folder.c_str(), 0755);
+}
+
 TEST_F(CliTest, ADamagedAccountIsLeftOutNamedAndNeverPrinted) {
   Create();
   Add("Alpha", {"--field", "Login=ann"});
