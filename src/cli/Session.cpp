@@ -180,7 +180,9 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, Access 
   if (!database) {
     code = Fail(errors);
     if (code == kExitCorrupt) PrintLine("'lockwell recover " + path + "' lists the copies that may replace it");
-    if (code == kExitFileInUse && access == Access::kWrite && IsReadOnlyPlace(path)) {
+    // A read-only folder or mount refuses what a change must create; the
+    // texts of the open speak of other programs or missing HotSyncs.
+    if ((code == kExitFileInUse || code == kExitFailure) && access == Access::kWrite && IsReadOnlyPlace(path)) {
       PrintLine("the file or its folder cannot be written (read-only, or not yours); the commands that only "
                 "read it (info, check, ls, show, find, export, clip) still can");
     }
