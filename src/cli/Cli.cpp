@@ -9,6 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
+#include "cli/PasswordOptions.h"
 #include "cli/Session.h"
 
 namespace lockwell {
@@ -31,6 +32,7 @@ constexpr const char* kOverview =
     "  mv DB TITLE CATEGORY           move an account to another category\n"
     "  category list|add|rename|rm    list and change categories\n"
     "  passwd DB                      change the passphrase of a database made on the PC\n"
+    "  generate [-L LENGTH]           print a new random password\n"
     "  export DB --format csv|json    write every account in clear text\n"
     "  import DB FILE                 add the accounts of a CSV written by export\n"
     "  check DB                       check the file and decrypt every account\n"
@@ -143,6 +145,12 @@ const std::vector<Command>& Commands() {
        "Changes the passphrase of a database made on the PC; the new one is asked\n"
        "twice.  A database from the handheld keeps the handheld's passphrase.\n",
        1, 1, {{"new-passphrase-file", 0, true, false}, {"new-passphrase-fd", 0, true, false}}, RunPasswd},
+      {"generate", "generate [-L LENGTH] [-l] [-U] [-n] [-s] [-x CHARS]",
+       "Prints a new random password of LENGTH (default 20, at most 255) printable\n"
+       "ASCII characters: -l lower case, -U upper case, -n digits, -s the others\n"
+       "(default -l -U -n); each class given appears at least once.  --exclude\n"
+       "(-x) leaves out CHARS.  The entropy in bits goes to standard error.\n",
+       0, 0, WithPasswordOptions({}), RunGenerate},
       {"export", "export DB --format csv|json [-o FILE]",
        "Writes every account in clear text to FILE (created with mode 0600) or to\n"
        "standard output.  The CSV columns are Category, Title, Label 1, Value 1, ...\n"

@@ -17,6 +17,7 @@ int RunRemove(Session& session);
 int RunMove(Session& session);
 int RunCategory(Session& session);
 int RunPasswd(Session& session);
+int RunGenerate(Session& session);
 int RunExport(Session& session);
 int RunImport(Session& session);
 int RunCheck(Session& session);

@@ -57,10 +57,10 @@ class PasswordGenerator {
   static constexpr size_t kMaxLength = 255;
 
   // Codes of this module (pair them with ModuleId()).
-  static constexpr uint32_t kErrBadLength = 0x80010000;     // 0 or above kMaxLength
-  static constexpr uint32_t kErrEmptyPool = 0x80010001;     // no class chosen, or all excluded
+  static constexpr uint32_t kErrBadLength = 0x80010000;      // 0 or above kMaxLength
+  static constexpr uint32_t kErrEmptyPool = 0x80010001;      // no class chosen, or all excluded
   static constexpr uint32_t kErrClassExcluded = 0x80010002;  // a chosen class lost every character
-  static constexpr uint32_t kErrNoRandom = 0x80020000;      // RAND_bytes failed
+  static constexpr uint32_t kErrNoRandom = 0x80020000;       // RAND_bytes failed
 
   // Checks `policy` and builds its pool.  A policy refused appends one
   // record to `errors`; the generator is then not usable and Generate fails.

@@ -65,7 +65,10 @@ TEST(PasswordGeneratorTest, ThePoolIsTheChosenClassesLessTheExcludedCharacters) 
       {kCharDigits | kCharSpecial, std::string(kSpecials, 31) + "0123", "456789~"},
       // Characters outside the printable range, a blank and "é" among them,
       // are ignored.
-      {kCharDigits, " \t\xC3\xA9" "9", "012345678"},
+      {kCharDigits,
+       " \t\xC3\xA9"
+       "9",
+       "012345678"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pool);
@@ -85,7 +88,8 @@ TEST(PasswordGeneratorTest, ThePoolIsTheChosenClassesLessTheExcludedCharacters) 
 TEST(PasswordGeneratorTest, EveryChosenClassAppearsWhenTheLengthAllows) {
   // Three classes cut down to one character each: without the rule most
   // passwords of four would lack one of them.
-  const PasswordPolicy policy = Policy(kAllClasses, 4, "abcdefghijklmnopqrstuvwxyABCDEFGHIJKLMNOPQRSTUVWXY012345678");
+  const PasswordPolicy policy =
+      Policy(kAllClasses, 4, "abcdefghijklmnopqrstuvwxyABCDEFGHIJKLMNOPQRSTUVWXY012345678");
   for (const std::string& password : Draw(policy, 100)) {
     for (const char* members : {"z", "Z", "9", kSpecials}) {
       EXPECT_NE(password.find_first_of(members), std::string::npos) << password << " lacks " << members;
@@ -135,9 +139,11 @@ size_t CountByEnumeration(const std::string& pool, size_t length, const std::vec
   size_t valid = 0;
   for (size_t n = 0; n < total; ++n) {
     std::string text;
-    for (size_t i = 0, rest = n; i < length; ++i, rest /= pool.size()) text.push_back(pool[rest % pool.size()]);
+    for (size_t i = 0, rest = n; i < length; ++i, rest /= pool.size())
+      text.push_back(pool[rest % pool.size()]);
     bool every = true;
-    for (const std::string& members : classes) every = every && text.find_first_of(members) != std::string::npos;
+    for (const std::string& members : classes)
+      every = every && text.find_first_of(members) != std::string::npos;
     valid += every ? 1 : 0;
   }
   return valid;
@@ -151,11 +157,13 @@ TEST(PasswordGeneratorTest, EntropyIsLog2OfThePasswordsThePolicyCanMake) {
   } cases[] = {
       {"two classes", Policy(kCharDigits | kCharLower, 3, "23456789cdefghijklmnopqrstuvwxyz"), {"01", "ab"}},
       {"four classes",
-       Policy(kAllClasses, 5, std::string("cdefghijklmnopqrstuvwxyzCDEFGHIJKLMNOPQRSTUVWXYZ23456789") + (kSpecials + 2)),
+       Policy(kAllClasses, 5,
+              std::string("cdefghijklmnopqrstuvwxyzCDEFGHIJKLMNOPQRSTUVWXYZ23456789") + (kSpecials + 2)),
        {"ab", "AB", "01", "!\""}},
       {"rule off", Policy(kCharDigits | kCharLower, 4, "23456789cdefghijklmnopqrstuvwxyz", false), {}},
       {"shorter than the classes",
-       Policy(kAllClasses, 3, std::string("cdefghijklmnopqrstuvwxyzCDEFGHIJKLMNOPQRSTUVWXYZ23456789") + (kSpecials + 2)),
+       Policy(kAllClasses, 3,
+              std::string("cdefghijklmnopqrstuvwxyzCDEFGHIJKLMNOPQRSTUVWXYZ23456789") + (kSpecials + 2)),
        {}},
   };
   for (const auto& c : cases) {
@@ -187,8 +195,8 @@ TEST(PasswordGeneratorTest, RefusedPoliciesSayWhyAndMakeNothing) {
       {"length 0", Policy(kCharLower, 0), PasswordGenerator::kErrBadLength, "from 1 to 255 characters"},
       {"length 256", Policy(kCharLower, 256), PasswordGenerator::kErrBadLength, "from 1 to 255 characters"},
       {"no class", Policy(0, 8), PasswordGenerator::kErrEmptyPool, "No character class"},
-      {"digits all excluded", Policy(kCharLower | kCharDigits, 8, "0123456789"), PasswordGenerator::kErrClassExcluded,
-       "\"digits\" is excluded"},
+      {"digits all excluded", Policy(kCharLower | kCharDigits, 8, "0123456789"),
+       PasswordGenerator::kErrClassExcluded, "\"digits\" is excluded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
