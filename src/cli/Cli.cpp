@@ -119,18 +119,29 @@ const std::vector<Command>& Commands() {
         {"tsv", 0, false, false},
         {"reveal", 0, false, false}},
        RunFind},
-      {"add", "add DB --title TITLE [-c CATEGORY] [--field LABEL=VALUE]... [--note TEXT]",
+      {"add", "add DB --title TITLE [-c CATEGORY] [--field LABEL=VALUE]... [--note TEXT] [--generate]",
        "Adds an account at its sorted place.  Fields not given take the category's\n"
        "default labels.  --field LABEL (without =VALUE) asks for the value on the\n"
-       "terminal without echo, for passwords.  Labels get a trailing colon.\n",
+       "terminal without echo, for passwords.  Labels get a trailing colon.\n"
+       "--generate puts a new password (options as for generate) in the field whose\n"
+       "default label names a password; it is not printed.\n",
        1, 1,
-       {{"title", 0, true, false}, {"category", 'c', true, false}, {"field", 'f', true, true}, {"note", 0, true, false}},
+       WithPasswordOptions({{"title", 0, true, false},
+                            {"category", 'c', true, false},
+                            {"field", 'f', true, true},
+                            {"note", 0, true, false},
+                            {"generate", 0, false, false}}),
        RunAdd},
-      {"edit", "edit DB TITLE [-c CATEGORY] [--title NEW] [--field LABEL=VALUE]... [--note TEXT]",
+      {"edit", "edit DB TITLE [-c CATEGORY] [--title NEW] [--field LABEL=VALUE]... [--note TEXT] [--generate]",
        "Changes the account titled TITLE.  A field replaces the value of the field\n"
-       "with that label, or fills the first empty field.\n",
+       "with that label, or fills the first empty field.  --generate puts a new\n"
+       "password (options as for generate) in the field labelled as a password.\n",
        2, 2,
-       {{"title", 0, true, false}, {"category", 'c', true, false}, {"field", 'f', true, true}, {"note", 0, true, false}},
+       WithPasswordOptions({{"title", 0, true, false},
+                            {"category", 'c', true, false},
+                            {"field", 'f', true, true},
+                            {"note", 0, true, false},
+                            {"generate", 0, false, false}}),
        RunEdit},
       {"rm", "rm DB TITLE [-c CATEGORY]",
        "Deletes the account titled TITLE; the next HotSync deletes it on the handheld.\n", 2, 2,
