@@ -26,6 +26,7 @@ constexpr const char* kOverview =
     "  ls DB                          list the accounts\n"
     "  show DB TITLE                  every field of one account\n"
     "  find DB TEXT                   the accounts that contain TEXT\n"
+    "  clip DB TITLE [TIMEOUT]        copy a password to the clipboard for a while\n"
     "  add DB --title TITLE           add an account\n"
     "  edit DB TITLE                  change an account\n"
     "  rm DB TITLE                    delete an account\n"
@@ -119,6 +120,13 @@ const std::vector<Command>& Commands() {
         {"tsv", 0, false, false},
         {"reveal", 0, false, false}},
        RunFind},
+      {"clip", "clip DB TITLE|--id ID [TIMEOUT] [-a LABEL] [-c CATEGORY]",
+       "Copies the account's password (the first field labelled as one; -a LABEL\n"
+       "names another field, -a Title and -a Note those texts) to the clipboard,\n"
+       "closes the database and after TIMEOUT seconds (default 10; 0: never)\n"
+       "clears the clipboard unless it holds something else by then; Ctrl-C clears\n"
+       "it at once.  Needs wl-copy and wl-paste (Wayland), xclip or xsel.\n",
+       1, 3, {{"id", 0, true, false}, {"attribute", 'a', true, false}, {"category", 'c', true, false}}, RunClip},
       {"add", "add DB --title TITLE [-c CATEGORY] [--field LABEL=VALUE]... [--note TEXT] [--generate]",
        "Adds an account at its sorted place.  Fields not given take the category's\n"
        "default labels.  --field LABEL (without =VALUE) asks for the value on the\n"

@@ -11,6 +11,7 @@ int RunInfo(Session& session);
 int RunList(Session& session);
 int RunShow(Session& session);
 int RunFind(Session& session);
+int RunClip(Session& session);
 int RunAdd(Session& session);
 int RunEdit(Session& session);
 int RunRemove(Session& session);
