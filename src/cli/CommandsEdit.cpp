@@ -78,6 +78,23 @@ bool CategoryForWriting(Session& session, LockwellDatabase& database, const std:
 
 int Done(Session& session, ErrorList& errors, bool ok) { return ok ? kExitOk : session.Fail(errors); }
 
+// The window's passphrase fields take 255 characters, and Windows-1252 has
+// one byte for each: a longer passphrase could never be typed there.
+constexpr size_t kMaxPassphraseBytes = 255;
+
+bool FitsPassphraseFields(Session& session, SecureString& passphrase, int& code) {
+  if (passphrase.size() <= kMaxPassphraseBytes) return true;
+  passphrase.wipe();
+  code = session.Fail(kExitFailure, "the passphrase is longer than the " + std::to_string(kMaxPassphraseBytes) +
+                                        " characters the window's passphrase fields take; nothing was written");
+  return false;
+}
+
+// The window stores an empty title as a single blank.
+void BlankForEmptyTitle(SecureString& title) {
+  if (title.empty()) title = " ";
+}
+
 // --generate: a new password, made before the database is opened so that a
 // refused option asks for nothing.  Empty without --generate; the
 // generator's options without it are a usage error.
@@ -120,6 +137,7 @@ int RunCreate(Session& session) {
   SecureString passphrase;
   const bool given = session.Args().Has("passphrase-file") || session.Args().Has("passphrase-fd");
   if (!(given ? session.Passphrase(passphrase, code) : session.NewPassphrase(passphrase, code))) return code;
+  if (!FitsPassphraseFields(session, passphrase, code)) return code;
   ErrorList errors;
   LockwellDatabase database(errors, path, passphrase, true);
   database.ReportCloseTo(session.CloseReport());
@@ -140,6 +158,7 @@ int RunAdd(Session& session) {
       !PasswordToGenerate(session, generated, code)) {
     return code;
   }
+  BlankForEmptyTitle(title);
   auto database = session.Open(Path(session), Session::Access::kWrite, code);
   if (!database) return code;
   uint32_t category = UNFILED_CATEGORY;
@@ -205,6 +224,7 @@ int RunEdit(Session& session) {
       !ParseFields(session, fields, code) || !PasswordToGenerate(session, generated, code)) {
     return code;
   }
+  if (args.Has("title")) BlankForEmptyTitle(newTitle);
   std::unique_ptr<LockwellDatabase> database;
   std::unique_ptr<LockwellRecord> named;
   if (!Accounts::OpenNamed(session, Session::Access::kWrite, database, named, code)) return code;
@@ -327,7 +347,7 @@ int RunPasswd(Session& session) {
     return session.Fail(errors);
   }
   SecureString passphrase;
-  if (!session.NewPassphrase(passphrase, code)) return code;
+  if (!session.NewPassphrase(passphrase, code) || !FitsPassphraseFields(session, passphrase, code)) return code;
   const bool ok = database->changePassphrase(errors, passphrase);
   passphrase.wipe();
   return Done(session, errors, ok);
