@@ -9,6 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
+#include "cli/PasswordOptions.h"
 #include "cli/Session.h"
 
 namespace lockwell {
@@ -25,15 +26,17 @@ constexpr const char* kOverview =
     "  ls DB                          list the accounts\n"
     "  show DB TITLE|--id ID          every field of one account\n"
     "  find DB TEXT                   the accounts that contain TEXT\n"
+    "  clip DB TITLE|--id ID [SECS]   copy a password to the clipboard for a while\n"
     "  add DB --title TITLE           add an account\n"
     "  edit DB TITLE|--id ID          change an account\n"
     "  rm DB TITLE|--id ID            delete an account\n"
     "  mv DB TITLE|--id ID CATEGORY   move an account to another category\n"
     "  category list|add|rename|rm    list and change categories\n"
     "  passwd DB                      change the passphrase of a database made on the PC\n"
+    "  generate [-L LENGTH]           print a new random password\n"
     "  export DB --format csv|json    write every account in clear text\n"
     "  import DB FILE                 add the accounts of a CSV written by export\n"
-    "  check DB                       check the file and decrypt every account\n"
+    "  check DB                       diagnose the file and decrypt every account\n"
     "  recover DB [--restore N|PATH]  list the copies that can replace a damaged\n"
     "                                 database, and put one in its place\n"
     "\n"
@@ -153,22 +156,37 @@ const std::vector<Command>& Commands() {
         {"json", 0, false, false},
         {"reveal", 0, false, false}},
        RunFind},
-      {"add", "add DB --title TITLE [-c CATEGORY] [--field LABEL=VALUE]... [--note TEXT]",
+      {"clip", "clip DB TITLE|--id ID [TIMEOUT] [-a LABEL] [-c CATEGORY]",
+       "Copies the account's password (the first field labelled as one; -a LABEL\n"
+       "names another field, -a Title and -a Note those texts) to the clipboard,\n"
+       "closes the database and after TIMEOUT seconds (default 10; 0: never)\n"
+       "clears the clipboard unless it holds something else by then; Ctrl-C clears\n"
+       "it at once.  Needs wl-copy and wl-paste (Wayland), xclip or xsel.\n",
+       1, 3, {{"id", 0, true, false}, {"attribute", 'a', true, false}, {"category", 'c', true, false}}, RunClip},
+      {"add", "add DB --title TITLE [-c CATEGORY] [--field LABEL=VALUE]... [--note TEXT] [--generate]",
        "Adds an account at its sorted place.  Fields not given take the category's\n"
        "default labels.  --field LABEL (without =VALUE) asks for the value on the\n"
-       "terminal without echo, for passwords.  Labels get a trailing colon.\n",
+       "terminal without echo, for passwords.  Labels get a trailing colon.\n"
+       "--generate puts a new password (options as for generate) in the field whose\n"
+       "default label names a password; it is not printed.\n",
        1, 1,
-       {{"title", 0, true, false}, {"category", 'c', true, false}, {"field", 'f', true, true}, {"note", 0, true, false}},
+       WithPasswordOptions({{"title", 0, true, false},
+                            {"category", 'c', true, false},
+                            {"field", 'f', true, true},
+                            {"note", 0, true, false},
+                            {"generate", 0, false, false}}),
        RunAdd},
-      {"edit", "edit DB TITLE|--id ID [-c CATEGORY] [--title NEW] [--field LABEL=VALUE]... [--note TEXT]",
+      {"edit", "edit DB TITLE|--id ID [-c CATEGORY] [--title NEW] [--field LABEL=VALUE]... [--note TEXT] [--generate]",
        "Changes the account.  A field replaces the value of the field with that\n"
-       "label, or fills the first empty field.\n",
+       "label, or fills the first empty field.  --generate puts a new password\n"
+       "(options as for generate) in the field labelled as a password.\n",
        2, 2,
-       {{"title", 0, true, false},
-        {"category", 'c', true, false},
-        {"id", 0, true, false},
-        {"field", 'f', true, true},
-        {"note", 0, true, false}},
+       WithPasswordOptions({{"title", 0, true, false},
+                            {"category", 'c', true, false},
+                            {"id", 0, true, false},
+                            {"field", 'f', true, true},
+                            {"note", 0, true, false},
+                            {"generate", 0, false, false}}),
        RunEdit},
       {"rm", "rm DB TITLE|--id ID [-c CATEGORY]",
        "Deletes the account; the next HotSync deletes it on the handheld.\n", 2, 2,
@@ -183,6 +201,12 @@ const std::vector<Command>& Commands() {
        "Changes the passphrase of a database made on the PC; the new one is asked\n"
        "twice.  A database from the handheld keeps the handheld's passphrase.\n",
        1, 1, {{"new-passphrase-file", 0, true, false}, {"new-passphrase-fd", 0, true, false}}, RunPasswd},
+      {"generate", "generate [-L LENGTH] [-l] [-U] [-n] [-s] [-x CHARS]",
+       "Prints a new random password of LENGTH (default 20, at most 255) printable\n"
+       "ASCII characters: -l lower case, -U upper case, -n digits, -s the others\n"
+       "(default -l -U -n); each class given appears at least once.  --exclude\n"
+       "(-x) leaves out CHARS.  The entropy in bits goes to standard error.\n",
+       0, 0, WithPasswordOptions({}), RunGenerate},
       {"export", "export DB --format csv|json [-o FILE]",
        "Writes every account in clear text to FILE (created with mode 0600) or to\n"
        "standard output.  The CSV columns are Category, Title, Label 1, Value 1, ...\n"

@@ -11,6 +11,7 @@
 #include "cli/Accounts.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "cli/PasswordOptions.h"
 #include "cli/SecretInput.h"
 #include "palmdb/CategoryConstants.h"
 #include "vault/LockwellDatabase.h"
@@ -77,6 +78,55 @@ bool CategoryForWriting(Session& session, LockwellDatabase& database, const std:
 
 int Done(Session& session, ErrorList& errors, bool ok) { return ok ? kExitOk : session.Fail(errors); }
 
+// The window's passphrase fields take 255 characters, and Windows-1252 has
+// one byte for each: a longer passphrase could never be typed there.
+constexpr size_t kMaxPassphraseBytes = 255;
+
+bool FitsPassphraseFields(Session& session, SecureString& passphrase, int& code) {
+  if (passphrase.size() <= kMaxPassphraseBytes) return true;
+  passphrase.wipe();
+  code = session.Fail(kExitFailure, "the passphrase is longer than the " + std::to_string(kMaxPassphraseBytes) +
+                                        " characters the window's passphrase fields take; nothing was written");
+  return false;
+}
+
+// The window stores an empty title as a single blank.
+void BlankForEmptyTitle(SecureString& title) {
+  if (title.empty()) title = " ";
+}
+
+// --generate: a new password, made before the database is opened so that a
+// refused option asks for nothing.  Empty without --generate; the
+// generator's options without it are a usage error.
+bool PasswordToGenerate(Session& session, SecureString& password, int& code) {
+  const Arguments& args = session.Args();
+  if (args.Has("generate")) return GeneratePassword(session, password, code);
+  if (const char* option = FirstPasswordOption(args)) {
+    code = session.Fail(kExitUsage, "--" + std::string(option) + " belongs to --generate");
+    return false;
+  }
+  return true;
+}
+
+// The first field whose label names a password, or -1.
+template <typename Labels>
+int PasswordSlot(const Labels& labels) {
+  for (int i = 0; i < 5; ++i) {
+    if (Accounts::IsPasswordLabel(labels[i].view())) return i;
+  }
+  return -1;
+}
+
+int GeneratedConflict(Session& session, const SecureString& label) {
+  const std::string shown(Session::ToShown(label.view()).view());
+  return session.Fail(kExitUsage, "--generate and --field " + shown + " both set the field " + shown);
+}
+
+void SayGenerated(const SecureString& label) {
+  std::fprintf(stderr, "lockwell: a password was generated for field \"%s\"\n",
+               Session::ToShown(label.view()).c_str());
+}
+
 }  // namespace
 
 int RunCreate(Session& session) {
@@ -87,6 +137,7 @@ int RunCreate(Session& session) {
   SecureString passphrase;
   const bool given = session.Args().Has("passphrase-file") || session.Args().Has("passphrase-fd");
   if (!(given ? session.Passphrase(passphrase, code) : session.NewPassphrase(passphrase, code))) return code;
+  if (!FitsPassphraseFields(session, passphrase, code)) return code;
   ErrorList errors;
   LockwellDatabase database(errors, path, passphrase, true);
   database.ReportCloseTo(session.CloseReport());
@@ -101,10 +152,13 @@ int RunAdd(Session& session) {
   SecureString title;
   SecureString note;
   std::vector<FieldInput> fields;
+  SecureString generated;
   if (!session.ToStored(args.Value("title"), title, "title", code) ||
-      !session.ToStored(args.Value("note"), note, "note", code) || !ParseFields(session, fields, code)) {
+      !session.ToStored(args.Value("note"), note, "note", code) || !ParseFields(session, fields, code) ||
+      !PasswordToGenerate(session, generated, code)) {
     return code;
   }
+  BlankForEmptyTitle(title);
   auto database = session.Open(Path(session), Session::Access::kWrite, code);
   if (!database) return code;
   uint32_t category = UNFILED_CATEGORY;
@@ -122,7 +176,21 @@ int RunAdd(Session& session) {
     if (!database->getDefaultLabel(errors, category, i, label)) return session.Fail(errors);
     labels[i] = SecureString(label);
   }
+  // The generated password goes to the default field labelled as one,
+  // which no given field may take.
+  const bool generate = args.Has("generate");
+  const int passwordSlot = generate ? PasswordSlot(labels) : -1;
+  if (generate && passwordSlot < 0) {
+    return session.Fail(kExitFailure,
+                        "none of the category's default labels names a password, so --generate has no field "
+                        "to fill; nothing was added");
+  }
+  if (generate) {
+    taken[passwordSlot] = true;
+    values[passwordSlot] = generated;
+  }
   for (FieldInput& field : fields) {
+    if (generate && field.label == labels[passwordSlot]) return GeneratedConflict(session, field.label);
     int slot = -1;
     for (int i = 0; i < 5 && slot < 0; ++i) {
       if (!taken[i] && labels[i] == field.label && field.label != " ") slot = i;
@@ -130,6 +198,7 @@ int RunAdd(Session& session) {
     for (int i = 0; i < 5 && slot < 0; ++i) {
       if (!taken[i]) slot = i;
     }
+    if (slot < 0) return session.Fail(kExitUsage, "an account has at most five fields; --generate fills one");
     taken[slot] = true;
     labels[slot] = field.label;
     values[slot] = field.value;
@@ -139,6 +208,7 @@ int RunAdd(Session& session) {
             record.setNote(errors, note.view());
   for (int i = 0; ok && i < 5; ++i) ok = record.setField(errors, i, labels[i].view(), values[i].view());
   ok = ok && database->insertSorted(errors, record);
+  if (ok && generate) SayGenerated(labels[passwordSlot]);
   return Done(session, errors, ok);
 }
 
@@ -148,11 +218,13 @@ int RunEdit(Session& session) {
   SecureString newTitle;
   SecureString note;
   std::vector<FieldInput> fields;
+  SecureString generated;
   if ((args.Has("title") && !session.ToStored(args.Value("title"), newTitle, "new title", code)) ||
       (args.Has("note") && !session.ToStored(args.Value("note"), note, "note", code)) ||
-      !ParseFields(session, fields, code)) {
+      !ParseFields(session, fields, code) || !PasswordToGenerate(session, generated, code)) {
     return code;
   }
+  if (args.Has("title")) BlankForEmptyTitle(newTitle);
   std::unique_ptr<LockwellDatabase> database;
   std::unique_ptr<LockwellRecord> named;
   if (!Accounts::OpenNamed(session, Session::Access::kWrite, database, named, code)) return code;
@@ -181,6 +253,16 @@ int RunEdit(Session& session) {
     texts.values[slot] = fields[f].value;
     slots[f] = slot;
   }
+  const bool generate = args.Has("generate");
+  const int passwordSlot = generate ? PasswordSlot(texts.labels) : -1;
+  if (generate && passwordSlot < 0) {
+    return session.Fail(kExitFailure,
+                        "the account has no field labelled as a password (such as Pwd:) for --generate to "
+                        "fill; nothing was changed");
+  }
+  for (size_t f = 0; generate && f < fields.size(); ++f) {
+    if (slots[f] == passwordSlot) return GeneratedConflict(session, fields[f].label);
+  }
   // The rewrite and the move to the account's sorted place are one change.
   PalmDatabase::Transaction edit(*database);
   bool ok = true;
@@ -189,8 +271,12 @@ int RunEdit(Session& session) {
   for (size_t f = 0; ok && f < fields.size(); ++f) {
     ok = record.setField(errors, slots[f], fields[f].label.view(), fields[f].value.view());
   }
+  if (ok && generate) {
+    ok = record.setField(errors, passwordSlot, texts.labels[passwordSlot].view(), generated.view());
+  }
   ok = ok && record.MarkModified(errors) && database->WriteRecord(errors, record) &&
        database->repositionRecord(errors, record) && edit.Commit(errors);
+  if (ok && generate) SayGenerated(texts.labels[passwordSlot]);
   return Done(session, errors, ok);
 }
 
@@ -262,7 +348,7 @@ int RunPasswd(Session& session) {
     return session.Fail(errors);
   }
   SecureString passphrase;
-  if (!session.NewPassphrase(passphrase, code)) return code;
+  if (!session.NewPassphrase(passphrase, code) || !FitsPassphraseFields(session, passphrase, code)) return code;
   const bool ok = database->changePassphrase(errors, passphrase);
   passphrase.wipe();
   return Done(session, errors, ok);

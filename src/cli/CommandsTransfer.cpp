@@ -160,6 +160,8 @@ int RunImport(Session& session) {
     for (int i = 0; i < 12; ++i) {
       if (!session.ToStored(rows[r][i + 1].view(), account.texts[i], where, code)) return code;
     }
+    // The window stores an empty title as a single blank.
+    if (account.texts[0].empty()) account.texts[0] = " ";
     accounts.push_back(std::move(account));
   }
   rows.clear();

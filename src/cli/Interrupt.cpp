@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 
 namespace lockwell {
 namespace {
@@ -57,6 +58,30 @@ bool WaitReadable(int fd) {
   const bool interrupted = InterruptRequested();
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (interrupted) errno = EINTR;
+  return !interrupted;
+}
+
+bool SleepUnlessInterrupted(unsigned seconds) {
+  // As in WaitReadable: the signals get in only while ppoll sleeps.
+  const sigset_t held = InterruptSignals();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const time_t end = now.tv_sec + static_cast<time_t>(seconds);
+  const long endNanoseconds = now.tv_nsec;
+  while (!InterruptRequested()) {
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    timespec left{end - now.tv_sec, endNanoseconds - now.tv_nsec};
+    if (left.tv_nsec < 0) {
+      left.tv_nsec += 1000000000L;
+      --left.tv_sec;
+    }
+    if (left.tv_sec < 0) break;
+    ppoll(nullptr, 0, &left, &previous);
+  }
+  const bool interrupted = InterruptRequested();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   return !interrupted;
 }
 

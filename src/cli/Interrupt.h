@@ -31,4 +31,8 @@ int InterruptSignal();
 // just before the wait, which a plain blocking read would sleep through.
 bool WaitReadable(int fd);
 
+// Sleeps `seconds`, or until an interrupt is requested (also one that
+// arrived just before); false then.
+bool SleepUnlessInterrupted(unsigned seconds);
+
 }  // namespace lockwell
