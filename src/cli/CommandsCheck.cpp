@@ -47,10 +47,12 @@ std::string Where(const DiagnosisFinding& finding) {
   std::string where = std::string("at offset ") + offset;
   if (finding.record) {
     where += ", record " + std::to_string(*finding.record);
-    where += *finding.record == 0 ? " (preferences)" : " (position " + std::to_string(*finding.record - 1) + ")";
+    where +=
+        *finding.record == 0 ? " (preferences)" : " (position " + std::to_string(*finding.record - 1) + ")";
   }
   if (finding.recordId)
-    where += std::string(finding.desktopId ? ", desktop record ID " : ", record ID ") + std::to_string(*finding.recordId);
+    where += std::string(finding.desktopId ? ", desktop record ID " : ", record ID ") +
+             std::to_string(*finding.recordId);
   return where;
 }
 
@@ -111,14 +113,16 @@ void CheckAccounts(Session& session, LockwellDatabase& database, const DatabaseD
     // The place and ID come from the file's bytes: a read-only open gives
     // records with a repeated ID new ones in memory.
     DiagnosisFinding finding;
-    finding.kind = errors.Contains(RecordModuleId(), RECORD_DIGEST_INCORRECT) ? "digest-mismatch" : "account-unreadable";
+    finding.kind =
+        errors.Contains(RecordModuleId(), RECORD_DIGEST_INCORRECT) ? "digest-mismatch" : "account-unreadable";
     finding.record = p + 1;
     if (p + 1 < diagnosis.file.records.size()) finding.offset = diagnosis.file.records[p + 1].offset;
     if (p + 1 < diagnosis.palm.prefixes.size() && diagnosis.palm.prefixes[p + 1]) {
       finding.recordId = diagnosis.palm.prefixes[p + 1]->recordId;
       finding.desktopId = diagnosis.palm.prefixes[p + 1]->desktopId;
     }
-    finding.text = "the account at position " + std::to_string(p) + ": " + std::string(session.Describe(errors).view());
+    finding.text =
+        "the account at position " + std::to_string(p) + ": " + std::string(session.Describe(errors).view());
     if (print) PrintFinding(finding);
     report.findings.push_back(std::move(finding));
   }
@@ -159,8 +163,9 @@ int RunCheck(Session& session) {
   }
 
   if (json) {
-    std::stable_sort(report.findings.begin(), report.findings.end(),
-                     [](const DiagnosisFinding& a, const DiagnosisFinding& b) { return a.offset < b.offset; });
+    std::stable_sort(
+        report.findings.begin(), report.findings.end(),
+        [](const DiagnosisFinding& a, const DiagnosisFinding& b) { return a.offset < b.offset; });
     PrintJson(report);
     return report.findings.empty() ? kExitOk : kExitCheckFailed;
   }
@@ -170,8 +175,9 @@ int RunCheck(Session& session) {
   if (report.passphraseUpdatePending) {
     std::printf("pending after a HotSync: a passphrase update (check leaves it undone)\n");
     if (!report.findings.empty())
-      std::printf("the passphrase was changed on the handheld; accounts still under the old one fail their "
-                  "digest until a command other than check or info updates them\n");
+      std::printf(
+          "the passphrase was changed on the handheld; accounts still under the old one fail their "
+          "digest until a command other than check or info updates them\n");
   }
   const size_t faults = report.findings.size();
   std::printf("%u accounts checked, %zu fault%s\n", report.checked, faults, faults == 1 ? "" : "s");

@@ -27,8 +27,9 @@ class Scan {
   PalmDiagnosis Run() {
     ScanHeader();
     ScanRecords();
-    std::stable_sort(result_.findings.begin(), result_.findings.end(),
-                     [](const DiagnosisFinding& a, const DiagnosisFinding& b) { return a.offset < b.offset; });
+    std::stable_sort(
+        result_.findings.begin(), result_.findings.end(),
+        [](const DiagnosisFinding& a, const DiagnosisFinding& b) { return a.offset < b.offset; });
     return std::move(result_);
   }
 
@@ -97,22 +98,24 @@ class Scan {
       RecordPrefix prefix;
       if (!RecordPrefix::Decode(slot.data, prefix)) {
         AddForRecord("record-too-short", slot.offset, number, nullptr,
-                     "record " + Number(number) + " holds " + Number(slot.data.size()) + " bytes, fewer than the " +
-                         Number(RecordPrefix::kSize) + " of its prefix");
+                     "record " + Number(number) + " holds " + Number(slot.data.size()) +
+                         " bytes, fewer than the " + Number(RecordPrefix::kSize) + " of its prefix");
         allRead = false;
         continue;
       }
       result_.prefixes[number] = prefix;
       const uint64_t start = uint64_t{slot.offset} + 8;  // after the slot header
       if (prefix.status > PalmDatabaseRecord::STATUS_NEW) {
-        AddForRecord("bad-status", start + RecordPrefix::kStatusOffset, number, &prefix,
-                     "record " + Number(number) + " has status " + Number(prefix.status) + " (0 to 3 expected)");
+        AddForRecord(
+            "bad-status", start + RecordPrefix::kStatusOffset, number, &prefix,
+            "record " + Number(number) + " has status " + Number(prefix.status) + " (0 to 3 expected)");
       }
       if (prefix.status == PalmDatabaseRecord::STATUS_DELETED) {
         ++deleted;
       } else if (prefix.category >= kCategoryCount) {
         AddForRecord("bad-category", start + RecordPrefix::kCategoryOffset, number, &prefix,
-                     "record " + Number(number) + " is in category " + Number(prefix.category) + " (0 to 15 expected)");
+                     "record " + Number(number) + " is in category " + Number(prefix.category) +
+                         " (0 to 15 expected)");
       } else if (headerRead_ && !named_[prefix.category]) {
         AddForRecord("unnamed-category", start + RecordPrefix::kCategoryOffset, number, &prefix,
                      "record " + Number(number) + " is in category " + Number(prefix.category) +

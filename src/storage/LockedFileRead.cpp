@@ -20,8 +20,9 @@ bool ReadLockedFile(ErrorList& errors, const std::string& path, std::string& byt
   LockedFile file;
   if (!file.Open(real, LockedFile::Mode::kReadOnly)) {
     if (file.NotRegularFile()) {
-      errors.Append(DatabaseFile::ModuleId(), DatabaseFile::kErrOpen,
-                    "Couldn't open database file: " + path + " is not a regular file (a folder, a device or a pipe)");
+      errors.Append(
+          DatabaseFile::ModuleId(), DatabaseFile::kErrOpen,
+          "Couldn't open database file: " + path + " is not a regular file (a folder, a device or a pipe)");
     } else {
       DatabaseFile::ReportIoError(errors, "Couldn't open database file", DatabaseFile::kErrOpen);
     }

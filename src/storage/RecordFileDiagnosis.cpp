@@ -61,8 +61,9 @@ class Scan {
       result_.headerArea = file_.substr(kFileHeaderSize, headerSize_);
     }
     if (ScanIndexBlock()) ScanRecords();
-    std::stable_sort(result_.findings.begin(), result_.findings.end(),
-                     [](const DiagnosisFinding& a, const DiagnosisFinding& b) { return a.offset < b.offset; });
+    std::stable_sort(
+        result_.findings.begin(), result_.findings.end(),
+        [](const DiagnosisFinding& a, const DiagnosisFinding& b) { return a.offset < b.offset; });
     return std::move(result_);
   }
 
@@ -139,7 +140,8 @@ class Scan {
   bool CheckPointer(uint64_t at, uint64_t slot, uint32_t record) {
     if (slot < dataStart_) {
       Add("pointer-into-header", at, record,
-          "record " + Number(record) + " points at " + Number(slot) + ", inside the file header or header area");
+          "record " + Number(record) + " points at " + Number(slot) +
+              ", inside the file header or header area");
       return false;
     }
     if (slot + kSlotHeaderSize > dataEnd_) {
@@ -169,13 +171,16 @@ class Scan {
     const std::string what = "record " + Number(record) + "'s slot";
     bool sound = true;
     if (size < kSlotHeaderSize) {
-      Add("slot-too-small", slot, record, what + " has size " + Number(size) + ", less than its own 8-byte header");
+      Add("slot-too-small", slot, record,
+          what + " has size " + Number(size) + ", less than its own 8-byte header");
       sound = false;
     } else if (slot + size > dataEnd_) {
-      Add("slot-past-data-end", slot, record, what + " of " + Number(size) + " bytes reaches past the end of the data");
+      Add("slot-past-data-end", slot, record,
+          what + " of " + Number(size) + " bytes reaches past the end of the data");
       sound = false;
     } else if (slot + size > length_) {
-      Add("slot-past-file-end", slot, record, what + " of " + Number(size) + " bytes reaches past the end of the file");
+      Add("slot-past-file-end", slot, record,
+          what + " of " + Number(size) + " bytes reaches past the end of the file");
       sound = false;
     }
     readable = sound;
@@ -183,21 +188,24 @@ class Scan {
       Add("dead-slot-referenced", slot + kFlagsInBlock, record, what + " is flagged dead (deleted or moved)");
       readable = false;
     } else if (flags != 0) {
-      Add("bad-slot-flags", slot + kFlagsInBlock, record, what + " has flags " + Number(flags) + " (0 or 1 expected)");
+      Add("bad-slot-flags", slot + kFlagsInBlock, record,
+          what + " has flags " + Number(flags) + " (0 or 1 expected)");
       readable = false;
     }
     if (!sound) return false;
     extent.end = slot + size;
     if (slot < indexEnd_ && extent.end > index_) {
-      Add("slot-overlaps-index", slot, record, what + " of " + Number(size) + " bytes covers part of the live index block");
+      Add("slot-overlaps-index", slot, record,
+          what + " of " + Number(size) + " bytes covers part of the live index block");
       readable = false;
     }
     return true;
   }
 
   void FindOverlaps(std::vector<Extent>& extents) {
-    std::sort(extents.begin(), extents.end(),
-              [](const Extent& a, const Extent& b) { return a.start != b.start ? a.start < b.start : a.record < b.record; });
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) {
+      return a.start != b.start ? a.start < b.start : a.record < b.record;
+    });
     const Extent* reach = nullptr;  // of the slots so far, the one ending last
     for (const Extent& extent : extents) {
       if (reach != nullptr && extent.start < reach->end) {

@@ -31,7 +31,7 @@
 //   shared-slot             slot  a second index entry names the same slot
 //   overlapping-slots       slot  the slot starts inside an earlier slot
 // (I: indexBlockOffset; ptr: the pointer's place in the index block; slot:
-// the slot's offset.)  Every finding past the file header names its record.
+// the slot's offset.)  Every pointer and slot finding names its record.
 //
 // Only offsets below 2^32 can be named by the file's own fields, so a caller
 // may hand in just the first 4 GiB of a longer file.
@@ -47,9 +47,9 @@ namespace lockwell {
 
 // One index entry of the live index block, by record number.
 struct RecordSlotView {
-  uint32_t offset = 0;     // the slot's offset as the index gives it
-  bool readable = false;   // `data` holds the record's bytes
-  std::string_view data;   // the slot's data (after its 8-byte header)
+  uint32_t offset = 0;    // the slot's offset as the index gives it
+  bool readable = false;  // `data` holds the record's bytes
+  std::string_view data;  // the slot's data (after its 8-byte header)
 };
 
 struct RecordFileDiagnosis {

@@ -34,8 +34,9 @@ void ScanHeader(const RecordFileDiagnosis& file, VaultDiagnosis& result) {
   }
   if (header.size() < kFieldsEnd) return;
   const char* fields = header.data();
-  const uint16_t version = static_cast<uint16_t>(static_cast<uint8_t>(fields[LockwellDatabase::kVersionOffset]) |
-                                                 static_cast<uint8_t>(fields[LockwellDatabase::kVersionOffset + 1]) << 8);
+  const uint16_t version =
+      static_cast<uint16_t>(static_cast<uint8_t>(fields[LockwellDatabase::kVersionOffset]) |
+                            static_cast<uint8_t>(fields[LockwellDatabase::kVersionOffset + 1]) << 8);
   if (version > LockwellDatabase::kFormatVersion) {
     Add(result, "newer-format-version", kHeaderAreaStart + LockwellDatabase::kVersionOffset,
         "format version " + Number(version) + " is newer than " + Number(LockwellDatabase::kFormatVersion) +
@@ -47,9 +48,10 @@ void ScanHeader(const RecordFileDiagnosis& file, VaultDiagnosis& result) {
         "the has-passphrase byte is " + Number(hasPassphrase) + " (0 or 1 expected)");
   }
   result.headerRead = true;
-  result.resortPending = (LoadLE32(fields + LockwellDatabase::kFlagsOffset) & LockwellDatabase::kFlagNeedsResort) != 0;
-  result.passphraseUpdatePending =
-      fields[LockwellDatabase::kPassphraseChangedOffset] != 0 || fields[LockwellDatabase::kPassphraseChangedOffset + 1] != 0;
+  result.resortPending =
+      (LoadLE32(fields + LockwellDatabase::kFlagsOffset) & LockwellDatabase::kFlagNeedsResort) != 0;
+  result.passphraseUpdatePending = fields[LockwellDatabase::kPassphraseChangedOffset] != 0 ||
+                                   fields[LockwellDatabase::kPassphraseChangedOffset + 1] != 0;
 }
 
 void ScanPreferences(const RecordFileDiagnosis& file, VaultDiagnosis& result) {

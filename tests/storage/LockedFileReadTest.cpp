@@ -1,7 +1,6 @@
 // The read behind `lockwell check`: the whole file under the lock an open
 // takes, refused the way an open refuses it, and nothing written beside it.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
