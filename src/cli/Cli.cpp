@@ -216,10 +216,15 @@ const std::vector<Command>& Commands() {
        "Adds every row of a CSV written by export as a new account, at its sorted\n"
        "place; missing categories are created.  Nothing is kept when a row fails.\n",
        2, 2, {}, RunImport},
-      {"check", "check DB",
-       "Checks the record file and decrypts and digest-checks every account,\n"
-       "listing each fault.  Exit status 0 only when all is sound.\n",
-       1, 1, {}, RunCheck},
+      {"check", "check DB [--json]",
+       "Scans the file's bytes for structural faults (the record file's index and\n"
+       "slots, category names, record IDs and status, the preferences record),\n"
+       "even when the file does not open; then, when it opens, decrypts and\n"
+       "digest-checks every account.  Each fault is listed with its kind, file\n"
+       "offset, record and record ID; a pending re-sort or passphrase update is\n"
+       "reported, not done.  Nothing is written.  --json prints one JSON object\n"
+       "instead.  Exit status 0 only when all is sound, 7 when faults were found.\n",
+       1, 1, {{"json", 0, false, false}}, RunCheck},
       {"recover", "recover DB [--restore N|PATH]",
        "Lists the copies beside DB that open with the passphrase: its backup copy\n"
        "(DB.bak, taken before each compaction) and the recover copies a run that did\n"

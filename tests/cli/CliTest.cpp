@@ -248,7 +248,8 @@ TEST_F(CliTest, CorruptFile) {
     WriteWhole(Db(), file.bytes);
     for (const Args& command : {Args{"ls"}, Args{"check"}, Args{"info"}}) {
       const CliResult r = Run(WithDb(command, Db()));
-      EXPECT_EQ(r.code, 6) << file.name << " " << command[0] << ": " << r.err;
+      // check diagnoses what the others refuse: its verdict is a fault found.
+      EXPECT_EQ(r.code, command[0] == "check" ? 7 : 6) << file.name << " " << command[0] << ": " << r.err;
     }
     EXPECT_EQ(ReadWhole(Db()), file.bytes) << file.name;
   }
