@@ -194,6 +194,10 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, Access 
     }
   }
   if (errors.IsWarning()) ShowErrors(errors);
+  if (idsRepaired_ && access != Access::kWrite) {
+    Warn("this command only reads: the repair is made for this run and not written; LockwellPC or a "
+         "command that changes the database writes it");
+  }
   if (leftOver > 0) {
     Warn(std::string(leftOver == 1 ? "a recover copy lies" : "recover copies lie") +
          " beside it, left by a run that did not end normally or could not write all its changes; "

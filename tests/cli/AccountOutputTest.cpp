@@ -3,14 +3,12 @@
 // and text from the database that must not act on the terminal.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/CliFixture.h"
+#include "cli/JsonValue.h"
 #include "storage/DatabaseFile.h"
 #include "vault/CategoryPrefsTable.h"
 #include "vault/LockwellDatabase.h"
@@ -31,11 +29,10 @@ std::vector<std::string> ListedIds(const CliResult& r) {
   return ids;
 }
 
-QJsonDocument Json(const CliResult& r) {
-  QJsonParseError error;
-  QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out;
-  return document;
+JsonValue Json(const CliResult& r) {
+  JsonValue value;
+  EXPECT_TRUE(JsonReader::Parse(r.out, value)) << r.out;
+  return value;
 }
 
 // Gives the account stored as record-file record `number` the ID of record
@@ -109,7 +106,9 @@ TEST_F(AccountOutputTest, AnIdIsRefusedOnceTheOpenHadToRepairIds) {
     EXPECT_EQ(r.out, "");
   }
   // Titles still name them; the read changed nothing.
-  EXPECT_EQ(Run({"show", Db(), "Beta"}).code, 0);
+  const CliResult r = Run({"show", Db(), "Beta"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("the repair is made for this run and not written"), std::string::npos) << r.err;
   EXPECT_EQ(ReadWhole(Db()), before);
 }
 
@@ -143,33 +142,35 @@ TEST_F(AccountOutputTest, JsonHoldsEveryFieldMaskedUnlessRevealed) {
   Add("Bank", {"--field", "Login=ann", "--field", "Password=hunter2", "--note", "n"});
   CliResult r = Run({"ls", Db(), "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const QJsonArray accounts = Json(r).array();
-  ASSERT_EQ(accounts.size(), 1);
-  const QJsonObject bank = accounts[0].toObject();
-  EXPECT_EQ(bank["title"].toString(), "Bank");
-  EXPECT_EQ(bank["category"].toString(), "Unfiled");
-  EXPECT_GT(bank["id"].toDouble(), 0);
-  const QJsonArray fields = bank["fields"].toArray();
-  ASSERT_EQ(fields.size(), 5);
-  EXPECT_EQ(fields[0].toObject()["value"].toString(), "ann");
-  EXPECT_EQ(fields[1].toObject()["label"].toString(), "Password:");
-  EXPECT_EQ(fields[1].toObject()["value"].toString(), "********");
+  const JsonValue accounts = Json(r);
+  ASSERT_EQ(accounts.items.size(), 1u);
+  const JsonValue& bank = accounts.items[0];
+  EXPECT_EQ(bank["title"].text, "Bank");
+  EXPECT_EQ(bank["category"].text, "Unfiled");
+  EXPECT_GT(bank["id"].Integer(), 0);
+  const std::vector<JsonValue>& fields = bank["fields"].items;
+  ASSERT_EQ(fields.size(), 5u);
+  EXPECT_EQ(fields[0]["value"].text, "ann");
+  EXPECT_EQ(fields[1]["label"].text, "Password:");
+  EXPECT_EQ(fields[1]["value"].text, "********");
   EXPECT_EQ(r.out.find("hunter2"), std::string::npos);
 
   r = Run({"find", Db(), "bank", "--json", "--reveal"});
-  EXPECT_EQ(Json(r).array()[0].toObject()["fields"].toArray()[1].toObject()["value"].toString(), "hunter2");
+  EXPECT_EQ(Json(r).items.at(0)["fields"].items.at(1)["value"].text, "hunter2");
   r = Run({"show", Db(), "Bank", "--json"});
-  EXPECT_EQ(Json(r).object()["id"], bank["id"]);
+  EXPECT_EQ(Json(r)["id"].Integer(), bank["id"].Integer());
   EXPECT_EQ(r.out.find("hunter2"), std::string::npos);
 
   r = Run({"info", Db(), "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const QJsonObject info = Json(r).object();
-  EXPECT_EQ(info["owner"].toString(), "pc");
-  EXPECT_EQ(info["accounts"].toInt(), 1);
-  EXPECT_EQ(info["waiting"].toObject()["new"].toInt(), 1);
-  EXPECT_TRUE(info["categories"].toArray().contains("Unfiled"));
-  EXPECT_FALSE(info["resortPending"].toBool());
+  const JsonValue info = Json(r);
+  EXPECT_EQ(info["owner"].text, "pc");
+  EXPECT_EQ(info["accounts"].Integer(), 1);
+  EXPECT_EQ(info["waiting"]["new"].Integer(), 1);
+  ASSERT_EQ(info["categories"].items.size(), 1u);
+  EXPECT_EQ(info["categories"].items[0].text, "Unfiled");
+  EXPECT_EQ(info["resortPending"].type, JsonValue::Type::kBool);
+  EXPECT_FALSE(info["resortPending"].boolean);
 }
 
 TEST_F(AccountOutputTest, PasswordAndPinLabelsAreMaskedInAnySpellingAndAFieldIsPrintedAlone) {
