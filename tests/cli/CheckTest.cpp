@@ -3,7 +3,6 @@
 // decrypted text printed, and the database and its companions left byte for
 // byte as they were.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -73,8 +72,8 @@ std::map<std::string, std::string> Files(const TempDir& dir) {
 // The text line check prints for a finding, up to its text.
 std::string WhereLine(const std::string& kind, uint64_t offset, std::optional<uint32_t> record) {
   char line[128];
-  std::snprintf(line, sizeof line, "%s at offset 0x%llX (%llu)", kind.c_str(), static_cast<unsigned long long>(offset),
-                static_cast<unsigned long long>(offset));
+  std::snprintf(line, sizeof line, "%s at offset 0x%llX (%llu)", kind.c_str(),
+                static_cast<unsigned long long>(offset), static_cast<unsigned long long>(offset));
   std::string where = line;
   if (record) where += ", record " + std::to_string(*record) + " (";
   return where;
@@ -83,7 +82,8 @@ std::string WhereLine(const std::string& kind, uint64_t offset, std::optional<ui
 // The finding of `kind` at `offset` in check's JSON output, or null.
 const JsonValue* FindInJson(const JsonValue& report, const std::string& kind, uint64_t offset) {
   for (const JsonValue& finding : report["findings"].items)
-    if (finding["kind"].text == kind && finding["offset"].Integer() == static_cast<int64_t>(offset)) return &finding;
+    if (finding["kind"].text == kind && finding["offset"].Integer() == static_cast<int64_t>(offset))
+      return &finding;
   return nullptr;
 }
 
@@ -97,9 +97,9 @@ class CheckTest : public ::testing::Test {
     ASSERT_EQ(Run({"create", Db()}).code, 0);
     ASSERT_EQ(Run({"category", "add", Db(), "Work"}).code, 0);
     ASSERT_EQ(Run({"category", "add", Db(), "Play"}).code, 0);
-    for (const Args& add : {Args{"--title", "Alpha", "--field", "Login=ann"},
-                            Args{"--title", "Mail", "-c", "Work"},
-                            Args{"--title", "Zulu", "--field", "Pwd=TopSecret-Passw0rd", "--note", "code 8812"}}) {
+    for (const Args& add :
+         {Args{"--title", "Alpha", "--field", "Login=ann"}, Args{"--title", "Mail", "-c", "Work"},
+          Args{"--title", "Zulu", "--field", "Pwd=TopSecret-Passw0rd", "--note", "code 8812"}}) {
       Args args = {"add", Db()};
       args.insert(args.end(), add.begin(), add.end());
       ASSERT_EQ(Run(args).code, 0);
@@ -172,17 +172,27 @@ TEST_F(CheckTest, EachFaultIsNamedWithWhereItLies) {
        "shared-slot", at.slots[2], 3, true},
       {"a pointer into the header area", [&](auto& b) { PutWordAt(b, at.Entry(2), 100); },
        "pointer-into-header", at.Entry(2), 2, false},
-      {"a pointer past dataEnd", [&](auto& b) { PutWordAt(b, at.Entry(2), static_cast<uint32_t>(at.dataEnd)); },
+      {"a pointer past dataEnd",
+       [&](auto& b) { PutWordAt(b, at.Entry(2), static_cast<uint32_t>(at.dataEnd)); },
        "pointer-past-data-end", at.Entry(2), 2, false},
-      {"a dead slot referenced", [&](auto& b) { PutWordAt(b, at.slots[2] + 4, 1); },
-       "dead-slot-referenced", at.slots[2] + 4, 2, false},
-      {"an unterminated category name", [&](auto& b) { b.replace(kArea + 2, 16, kHostileName); },
-       "unterminated-category-name", kArea + 2, {}, true},
-      {"a duplicate category name", [&](auto& b) { b.replace(playName, 5, std::string("Work\0", 5)); },
-       "duplicate-category-name", playName, {}, true},
+      {"a dead slot referenced", [&](auto& b) { PutWordAt(b, at.slots[2] + 4, 1); }, "dead-slot-referenced",
+       at.slots[2] + 4, 2, false},
+      {"an unterminated category name",
+       [&](auto& b) { b.replace(kArea + 2, 16, kHostileName); },
+       "unterminated-category-name",
+       kArea + 2,
+       {},
+       true},
+      {"a duplicate category name",
+       [&](auto& b) { b.replace(playName, 5, std::string("Work\0", 5)); },
+       "duplicate-category-name",
+       playName,
+       {},
+       true},
       {"an account in an unnamed category", [&](auto& b) { PutWordAt(b, at.Prefix(2) + 13, 9); },
        "unnamed-category", at.Prefix(2) + 13, 2, true},
-      {"a bad status", [&](auto& b) { PutWordAt(b, at.Prefix(2) + 5, 9); }, "bad-status", at.Prefix(2) + 5, 2, true},
+      {"a bad status", [&](auto& b) { PutWordAt(b, at.Prefix(2) + 5, 9); }, "bad-status", at.Prefix(2) + 5, 2,
+       true},
       {"duplicate record IDs", [&](auto& b) { b.replace(at.Prefix(2), 5, b.substr(at.Prefix(1), 5)); },
        "duplicate-record-id", at.slots[2], 2, true},
       // The entry count of record 0's preferences, far past its bytes.
@@ -201,7 +211,8 @@ TEST_F(CheckTest, EachFaultIsNamedWithWhereItLies) {
     const CliResult r = Check(7, json);
     const std::string where = WhereLine(c.kind, c.offset, c.record);
     EXPECT_NE(r.out.find(where), std::string::npos) << where << "\n" << r.out;
-    EXPECT_NE(r.out.find(c.opens ? " accounts checked, " : "the accounts could not be decrypted"), std::string::npos)
+    EXPECT_NE(r.out.find(c.opens ? " accounts checked, " : "the accounts could not be decrypted"),
+              std::string::npos)
         << r.out;
     const JsonValue* finding = FindInJson(json, c.kind, c.offset);
     ASSERT_NE(finding, nullptr) << c.kind;
@@ -267,7 +278,8 @@ TEST_F(CheckTest, AReadOnlyFileInAReadOnlyFolderIsCheckedAndLeftAlone) {
 
 TEST_F(CheckTest, WhatAHotSyncLeftToDoIsReportedNotDone) {
   std::filesystem::remove(Db());
-  BuildHandheldDatabase(Db(), "correct horse", {{"B", "b", "0ldPass", true, false}, {"A", "a", "", false, true}});
+  BuildHandheldDatabase(Db(), "correct horse",
+                        {{"B", "b", "0ldPass", true, false}, {"A", "a", "", false, true}});
   JsonValue json;
   // B is still under the old passphrase: its digest fails until an update.
   const CliResult r = Check(7, json);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/CliFixture.h"
 #include "cli/CliRunner.h"
 #include "cli/ExportCsv.h"
 #include "storage/SecureString.h"
@@ -26,7 +27,6 @@
 namespace lockwell::testing {
 namespace {
 
-using Args = std::vector<std::string>;
 using namespace std::chrono_literals;
 
 // Sets (or, with nullopt, removes) an environment variable for the life of
@@ -46,26 +46,9 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// A scratch folder with a database "vault.lwdb" under the passphrase of
-// the file "pw".
-class LockwellTest : public ::testing::Test {
+// The shared scratch folder, with two readers of what the commands stored.
+class LockwellTest : public CliFixture {
  protected:
-  void SetUp() override { WriteWhole(dir_.File("pw"), "correct horse\n"); }
-
-  std::string Db() const { return dir_.File("vault.lwdb"); }
-  CliResult Run(Args args, const std::string& input = {}) {
-    args.push_back("--passphrase-file");
-    args.push_back(dir_.File("pw"));
-    return RunCli(dir_.File(""), args, input);
-  }
-  CliResult RunRaw(const Args& args) { return RunCli(dir_.File(""), args); }
-  void Create() { ASSERT_EQ(Run({"create", Db()}).code, 0); }
-  void Add(const std::string& title, const Args& more = {}) {
-    Args args = {"add", Db(), "--title", title};
-    args.insert(args.end(), more.begin(), more.end());
-    const CliResult r = Run(args);
-    ASSERT_EQ(r.code, 0) << r.err;
-  }
   // Every account in clear text.
   std::string Export() { return Run({"export", Db(), "--format", "json"}).out; }
   // The value after "LABEL " in `show --reveal`.
@@ -76,13 +59,6 @@ class LockwellTest : public ::testing::Test {
     const size_t start = at + label.size() + 2;
     return out.substr(start, out.find('\n', start) - start);
   }
-  bool RecoverCopyLeft() const {
-    for (const std::string& name : dir_.Names())
-      if (name.ends_with(".recover")) return true;
-    return false;
-  }
-
-  TempDir dir_;
 };
 
 // ---------------------------------------------------------------- clip

@@ -14,8 +14,8 @@
 namespace lockwell::palmtest {
 namespace {
 
-constexpr uint64_t kArea = 20;                     // the header area in the file
-constexpr uint64_t kName = kArea + 2;              // category name 0
+constexpr uint64_t kArea = 20;         // the header area in the file
+constexpr uint64_t kName = kArea + 2;  // category name 0
 constexpr uint64_t kDeletedCount = kArea + 276;
 
 // Where a finding is expected: a fixed offset, or one relative to the slot
@@ -60,8 +60,9 @@ class PalmDiagnosisTest : public ::testing::Test {
   static ::testing::AssertionResult FindingsAre(const Scanned& s, const std::vector<Expected>& expected) {
     std::ostringstream found;
     for (const auto& f : s.palm.findings)
-      found << "  " << f.kind << " @" << f.offset << " record " << (f.record ? std::to_string(*f.record) : "-")
-            << " id " << (f.recordId ? std::to_string(*f.recordId) : "-") << ": " << f.text << "\n";
+      found << "  " << f.kind << " @" << f.offset << " record "
+            << (f.record ? std::to_string(*f.record) : "-") << " id "
+            << (f.recordId ? std::to_string(*f.recordId) : "-") << ": " << f.text << "\n";
     bool same = s.palm.findings.size() == expected.size();
     for (size_t i = 0; same && i < expected.size(); ++i) {
       const Expected& e = expected[i];
@@ -99,33 +100,46 @@ TEST_F(PalmDiagnosisTest, EachFaultIsNamedWhereItLies) {
     Damage damage;
     std::vector<Expected> findings;
   } cases[] = {
-      {"a name filling its 16 bytes", [](auto& h, auto&) { h.names[1] = "BusinessAccounts"; },
+      {"a name filling its 16 bytes",
+       [](auto& h, auto&) { h.names[1] = "BusinessAccounts"; },
        {{"unterminated-category-name", kName + 16, {}, {}}}},
-      {"two categories of one name", [](auto& h, auto&) { h.names[2] = "Business"; },
+      {"two categories of one name",
+       [](auto& h, auto&) { h.names[2] = "Business"; },
        {{"duplicate-category-name", kName + 32, {}, {}}}},
       // An open cuts the first to 15 characters, the second's name.
-      {"a name that is another once cut", [](auto& h, auto&) { h.names = {"Unfiled", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO"}; },
+      {"a name that is another once cut",
+       [](auto& h, auto&) {
+         h.names = {"Unfiled", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO"};
+       },
        {{"unterminated-category-name", kName + 16, {}, {}}, {"duplicate-category-name", kName + 32, {}, {}}}},
       {"names that differ in case only are two", [](auto& h, auto&) { h.names[2] = "business"; }, {}},
-      {"a live account in a category without a name", [](auto&, auto& r) { r[1] = Raw{2, 0, 0, 0, 5, "two"}.Bytes(); },
+      {"a live account in a category without a name",
+       [](auto&, auto& r) { r[1] = Raw{2, 0, 0, 0, 5, "two"}.Bytes(); },
        {InSlot("unnamed-category", 2, 8 + 13, 2)}},
       {"a deleted account may keep a freed category",
-       [](auto&, auto& r) { r[2] = Raw{3, 0, 1, 0, 9, std::string(3, '\0')}.Bytes(); }, {}},
-      {"a category number past 15", [](auto&, auto& r) { r[0] = Raw{1, 0, 0, 0, 16, "one"}.Bytes(); },
+       [](auto&, auto& r) { r[2] = Raw{3, 0, 1, 0, 9, std::string(3, '\0')}.Bytes(); },
+       {}},
+      {"a category number past 15",
+       [](auto&, auto& r) { r[0] = Raw{1, 0, 0, 0, 16, "one"}.Bytes(); },
        {InSlot("bad-category", 1, 8 + 13, 1)}},
-      {"an unknown status", [](auto&, auto& r) { r[1] = Raw{2, 0, 4, 0, 1, "two"}.Bytes(); },
+      {"an unknown status",
+       [](auto&, auto& r) { r[1] = Raw{2, 0, 4, 0, 1, "two"}.Bytes(); },
        {InSlot("bad-status", 2, 8 + 5, 2)}},
-      {"two accounts with one record ID", [](auto&, auto& r) { r[1] = Raw{1, 0, 0, 0, 1, "two"}.Bytes(); },
+      {"two accounts with one record ID",
+       [](auto&, auto& r) { r[1] = Raw{1, 0, 0, 0, 1, "two"}.Bytes(); },
        {InSlot("duplicate-record-id", 2, 0, 1)}},
-      {"the same number as a desktop ID is another key", [](auto&, auto& r) { r[1] = Raw{1, 1, 0, 0, 1, "two"}.Bytes(); },
+      {"the same number as a desktop ID is another key",
+       [](auto&, auto& r) { r[1] = Raw{1, 1, 0, 0, 1, "two"}.Bytes(); },
        {}},
       // Without every prefix the deleted records cannot be counted.
-      {"an account shorter than its prefix", [](auto& h, auto& r) {
+      {"an account shorter than its prefix",
+       [](auto& h, auto& r) {
          r[1] = std::string(10, 'x');
          h.deletedCount = 5;
        },
        {InSlot("record-too-short", 2, 0, {})}},
-      {"a deleted count that disagrees", [](auto& h, auto&) { h.deletedCount = 2; },
+      {"a deleted count that disagrees",
+       [](auto& h, auto&) { h.deletedCount = 2; },
        {{"deleted-count-mismatch", kDeletedCount, {}, {}}}},
       {"faults of several records, in file order",
        [](auto&, auto& r) {

@@ -11,21 +11,12 @@ namespace lockwell {
 namespace {
 
 using namespace lockwell::testing;
-
-// The sample: header area of 4 bytes, then the index block and three
-// records.
-//   0 magic   8 H=4   12 index=24   16 dataEnd=586   20 header area
-//   24 capacity 128   28 flags   32 count 3   36 offsets 548, 561, 573
-//   548 "alpha" (size 13)   561 "beta" (size 12)   573 "gamma" (size 13)
-constexpr uint32_t kIndex = 24;
-constexpr uint32_t kOffsets = kIndex + 12;
-constexpr uint32_t kSlot0 = 548, kSlot1 = 561, kSlot2 = 573, kDataEnd = 586;
-const std::vector<std::string> kRecords = {"alpha", "beta", "gamma"};
+using namespace lockwell::testing::sample;
 
 class DatabaseFileCorruptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MakeDatabase(path_, kRecords, 4);
+    MakeDatabase(path_, kSampleRecords, 4);
     const std::string bytes = ReadWhole(path_);
     ASSERT_EQ(bytes.size(), kDataEnd);
     ASSERT_EQ(Word(bytes, kOffsets), kSlot0);

@@ -19,6 +19,19 @@
 
 namespace lockwell::testing {
 
+// The sample database of the corruption tests: MakeDatabase(path,
+// kSampleRecords, 4) makes a header area of 4 bytes, then the index block
+// and three records.
+//   0 magic   8 H=4   12 index=24   16 dataEnd=586   20 header area
+//   24 capacity 128   28 flags   32 count 3   36 offsets 548, 561, 573
+//   548 "alpha" (size 13)   561 "beta" (size 12)   573 "gamma" (size 13)
+namespace sample {
+inline const std::vector<std::string> kSampleRecords = {"alpha", "beta", "gamma"};
+constexpr uint32_t kIndex = 24;
+constexpr uint32_t kOffsets = kIndex + 12;
+constexpr uint32_t kSlot0 = 548, kSlot1 = 561, kSlot2 = 573, kDataEnd = 586;
+}  // namespace sample
+
 // The little-endian word at `offset` of `bytes`.
 inline uint32_t Word(const std::string& bytes, size_t offset) {
   uint32_t value = 0;

@@ -15,14 +15,7 @@ namespace {
 
 using namespace lockwell::testing;
 
-// The sample (as in DatabaseFileCorruptTest): header area of 4 bytes, the
-// index block, three records.
-//   0 magic   8 H=4   12 index=24   16 dataEnd=586   20 header area
-//   24 capacity 128   28 flags   32 count 3   36 offsets 548, 561, 573
-//   548 "alpha" (size 13)   561 "beta" (size 12)   573 "gamma" (size 13)
-constexpr uint32_t kIndex = 24;
-constexpr uint32_t kOffsets = kIndex + 12;
-constexpr uint32_t kSlot0 = 548, kSlot1 = 561, kSlot2 = 573, kDataEnd = 586;
+using namespace lockwell::testing::sample;
 
 struct Expected {
   const char* kind;
@@ -33,8 +26,8 @@ struct Expected {
 std::string Describe(const std::vector<DiagnosisFinding>& findings) {
   std::ostringstream out;
   for (const auto& f : findings)
-    out << "  " << f.kind << " @" << f.offset << " record " << (f.record ? std::to_string(*f.record) : "-") << ": "
-        << f.text << "\n";
+    out << "  " << f.kind << " @" << f.offset << " record " << (f.record ? std::to_string(*f.record) : "-")
+        << ": " << f.text << "\n";
   return out.str();
 }
 
@@ -48,12 +41,14 @@ std::string Describe(const std::vector<DiagnosisFinding>& findings) {
   return ::testing::AssertionFailure() << "found:\n" << Describe(found);
 }
 
-void PutWordAt(std::string& bytes, size_t offset, uint32_t value) { bytes.replace(offset, 4, LittleEndian(value)); }
+void PutWordAt(std::string& bytes, size_t offset, uint32_t value) {
+  bytes.replace(offset, 4, LittleEndian(value));
+}
 
 class RecordFileDiagnosisTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MakeDatabase(dir_.File("db"), {"alpha", "beta", "gamma"}, 4);
+    MakeDatabase(dir_.File("db"), kSampleRecords, 4);
     sample_ = ReadWhole(dir_.File("db"));
     ASSERT_EQ(sample_.size(), kDataEnd);
     ASSERT_EQ(Word(sample_, kOffsets + 8), kSlot2);
@@ -102,59 +97,104 @@ TEST_F(RecordFileDiagnosisTest, EachFaultIsNamedWhereItLies) {
   } cases[] = {
       {"file shorter than its header", [](auto& b) { b.resize(10); }, {{"file-header-cut-short", 0, {}}}, {}},
       {"bad magic", [](auto& b) { b[3] ^= 1; }, {{"bad-magic", 0, {}}}, {true, true, true}},
-      {"dataEnd past the file", [](auto& b) { PutWordAt(b, 16, kDataEnd + 1); },
-       {{"data-end-past-file", 16, {}}}, {true, true, true}},
-      {"file cut inside the last record", [](auto& b) { b.resize(kDataEnd - 3); },
-       {{"data-end-past-file", 16, {}}, {"slot-past-file-end", kSlot2, 2}}, {true, true, false}},
-      {"file cut inside the last slot header", [](auto& b) { b.resize(kSlot2 + 3); },
-       {{"data-end-past-file", 16, {}}, {"pointer-past-file-end", kOffsets + 8, 2}}, {true, true, false}},
-      {"header area past the data", [](auto& b) { PutWordAt(b, 8, kDataEnd); },
-       {{"header-area-outside-data", 8, {}}, {"index-block-outside-data", 12, {}}}, {}},
-      {"index block inside the header area", [](auto& b) { PutWordAt(b, 12, 20); },
-       {{"index-block-outside-data", 12, {}}}, {}},
-      {"index block past the data", [](auto& b) { PutWordAt(b, 12, kDataEnd - 11); },
-       {{"index-block-outside-data", 12, {}}}, {}},
-      {"live index block flagged replaced", [](auto& b) { PutWordAt(b, kIndex + 4, 1); },
-       {{"index-block-dead", kIndex + 4, {}}}, {true, true, true}},
+      {"dataEnd past the file",
+       [](auto& b) { PutWordAt(b, 16, kDataEnd + 1); },
+       {{"data-end-past-file", 16, {}}},
+       {true, true, true}},
+      {"file cut inside the last record",
+       [](auto& b) { b.resize(kDataEnd - 3); },
+       {{"data-end-past-file", 16, {}}, {"slot-past-file-end", kSlot2, 2}},
+       {true, true, false}},
+      {"file cut inside the last slot header",
+       [](auto& b) { b.resize(kSlot2 + 3); },
+       {{"data-end-past-file", 16, {}}, {"pointer-past-file-end", kOffsets + 8, 2}},
+       {true, true, false}},
+      {"header area past the data",
+       [](auto& b) { PutWordAt(b, 8, kDataEnd); },
+       {{"header-area-outside-data", 8, {}}, {"index-block-outside-data", 12, {}}},
+       {}},
+      {"index block inside the header area",
+       [](auto& b) { PutWordAt(b, 12, 20); },
+       {{"index-block-outside-data", 12, {}}},
+       {}},
+      {"index block past the data",
+       [](auto& b) { PutWordAt(b, 12, kDataEnd - 11); },
+       {{"index-block-outside-data", 12, {}}},
+       {}},
+      {"live index block flagged replaced",
+       [](auto& b) { PutWordAt(b, kIndex + 4, 1); },
+       {{"index-block-dead", kIndex + 4, {}}},
+       {true, true, true}},
       // The larger block reaches over every slot.
-      {"capacity past the data", [](auto& b) { PutWordAt(b, kIndex, 200); },
+      {"capacity past the data",
+       [](auto& b) { PutWordAt(b, kIndex, 200); },
        {{"index-block-past-data-end", kIndex, {}},
         {"pointer-into-index", kOffsets, 0},
         {"pointer-into-index", kOffsets + 4, 1},
         {"pointer-into-index", kOffsets + 8, 2}},
        {false, false, false}},
       // The entries end at the first unused one.
-      {"count above capacity", [](auto& b) { PutWordAt(b, kIndex + 8, 129); },
-       {{"count-over-capacity", kIndex + 8, {}}}, {true, true, true}},
-      {"pointer into the file header", [](auto& b) { PutWordAt(b, kOffsets + 4, 8); },
-       {{"pointer-into-header", kOffsets + 4, 1}}, {true, false, true}},
-      {"pointer into the header area", [](auto& b) { PutWordAt(b, kOffsets + 4, 22); },
-       {{"pointer-into-header", kOffsets + 4, 1}}, {true, false, true}},
-      {"pointer at dataEnd", [](auto& b) { PutWordAt(b, kOffsets + 4, kDataEnd); },
-       {{"pointer-past-data-end", kOffsets + 4, 1}}, {true, false, true}},
-      {"slot header across dataEnd", [](auto& b) { PutWordAt(b, kOffsets + 8, kDataEnd - 7); },
-       {{"pointer-past-data-end", kOffsets + 8, 2}}, {true, true, false}},
-      {"pointer near 4 GiB", [](auto& b) { PutWordAt(b, kOffsets, 0xFFFFFFFC); },
-       {{"pointer-past-data-end", kOffsets, 0}}, {false, true, true}},
-      {"pointer into the index block", [](auto& b) { PutWordAt(b, kOffsets + 4, kIndex + 6); },
-       {{"pointer-into-index", kOffsets + 4, 1}}, {true, false, true}},
-      {"slot smaller than its header", [](auto& b) { PutWordAt(b, kSlot1, 4); },
-       {{"slot-too-small", kSlot1, 1}}, {true, false, true}},
-      {"slot past dataEnd", [](auto& b) { PutWordAt(b, kSlot2, 100); },
-       {{"slot-past-data-end", kSlot2, 2}}, {true, true, false}},
-      {"slot of 4 GiB", [](auto& b) { PutWordAt(b, kSlot0, 0xFFFFFFFF); },
-       {{"slot-past-data-end", kSlot0, 0}}, {false, true, true}},
-      {"dead slot referenced", [](auto& b) { PutWordAt(b, kSlot1 + 4, 1); },
-       {{"dead-slot-referenced", kSlot1 + 4, 1}}, {true, false, true}},
-      {"unknown slot flags", [](auto& b) { PutWordAt(b, kSlot1 + 4, 7); },
-       {{"bad-slot-flags", kSlot1 + 4, 1}}, {true, false, true}},
-      {"two entries share a slot", [](auto& b) { PutWordAt(b, kOffsets + 8, kSlot0); },
-       {{"shared-slot", kSlot0, 2}}, {true, true, false}},
-      {"a slot reaches into the next", [](auto& b) { PutWordAt(b, kSlot0, 20); },
-       {{"overlapping-slots", kSlot1, 1}}, {true, true, true}},
+      {"count above capacity",
+       [](auto& b) { PutWordAt(b, kIndex + 8, 129); },
+       {{"count-over-capacity", kIndex + 8, {}}},
+       {true, true, true}},
+      {"pointer into the file header",
+       [](auto& b) { PutWordAt(b, kOffsets + 4, 8); },
+       {{"pointer-into-header", kOffsets + 4, 1}},
+       {true, false, true}},
+      {"pointer into the header area",
+       [](auto& b) { PutWordAt(b, kOffsets + 4, 22); },
+       {{"pointer-into-header", kOffsets + 4, 1}},
+       {true, false, true}},
+      {"pointer at dataEnd",
+       [](auto& b) { PutWordAt(b, kOffsets + 4, kDataEnd); },
+       {{"pointer-past-data-end", kOffsets + 4, 1}},
+       {true, false, true}},
+      {"slot header across dataEnd",
+       [](auto& b) { PutWordAt(b, kOffsets + 8, kDataEnd - 7); },
+       {{"pointer-past-data-end", kOffsets + 8, 2}},
+       {true, true, false}},
+      {"pointer near 4 GiB",
+       [](auto& b) { PutWordAt(b, kOffsets, 0xFFFFFFFC); },
+       {{"pointer-past-data-end", kOffsets, 0}},
+       {false, true, true}},
+      {"pointer into the index block",
+       [](auto& b) { PutWordAt(b, kOffsets + 4, kIndex + 6); },
+       {{"pointer-into-index", kOffsets + 4, 1}},
+       {true, false, true}},
+      {"slot smaller than its header",
+       [](auto& b) { PutWordAt(b, kSlot1, 4); },
+       {{"slot-too-small", kSlot1, 1}},
+       {true, false, true}},
+      {"slot past dataEnd",
+       [](auto& b) { PutWordAt(b, kSlot2, 100); },
+       {{"slot-past-data-end", kSlot2, 2}},
+       {true, true, false}},
+      {"slot of 4 GiB",
+       [](auto& b) { PutWordAt(b, kSlot0, 0xFFFFFFFF); },
+       {{"slot-past-data-end", kSlot0, 0}},
+       {false, true, true}},
+      {"dead slot referenced",
+       [](auto& b) { PutWordAt(b, kSlot1 + 4, 1); },
+       {{"dead-slot-referenced", kSlot1 + 4, 1}},
+       {true, false, true}},
+      {"unknown slot flags",
+       [](auto& b) { PutWordAt(b, kSlot1 + 4, 7); },
+       {{"bad-slot-flags", kSlot1 + 4, 1}},
+       {true, false, true}},
+      {"two entries share a slot",
+       [](auto& b) { PutWordAt(b, kOffsets + 8, kSlot0); },
+       {{"shared-slot", kSlot0, 2}},
+       {true, true, false}},
+      {"a slot reaches into the next",
+       [](auto& b) { PutWordAt(b, kSlot0, 20); },
+       {{"overlapping-slots", kSlot1, 1}},
+       {true, true, true}},
       // Record 2's slot starts inside record 0's, which is listed after it.
-      {"an earlier record's slot covers a later one", [](auto& b) { PutWordAt(b, kSlot0, kSlot2 + 13 - kSlot0); },
-       {{"overlapping-slots", kSlot1, 1}, {"overlapping-slots", kSlot2, 2}}, {true, true, true}},
+      {"an earlier record's slot covers a later one",
+       [](auto& b) { PutWordAt(b, kSlot0, kSlot2 + 13 - kSlot0); },
+       {{"overlapping-slots", kSlot1, 1}, {"overlapping-slots", kSlot2, 2}},
+       {true, true, true}},
   };
   for (const Case& c : cases) {
     std::string bytes = sample_;
@@ -182,10 +222,10 @@ TEST_F(RecordFileDiagnosisTest, ASlotBeforeTheIndexBlockMayNotReachIntoIt) {
 
 TEST_F(RecordFileDiagnosisTest, FindingsComeInFileOrderAndTheScanGoesOnPastEachFault) {
   std::string bytes = sample_;
-  bytes[0] = 0;                           // magic
-  PutWordAt(bytes, kSlot2 + 4, 1);        // record 2 dead
-  PutWordAt(bytes, kOffsets + 4, 22);     // record 1 into the header area
-  PutWordAt(bytes, 16, kDataEnd + 50);    // dataEnd past the file
+  bytes[0] = 0;                         // magic
+  PutWordAt(bytes, kSlot2 + 4, 1);      // record 2 dead
+  PutWordAt(bytes, kOffsets + 4, 22);   // record 1 into the header area
+  PutWordAt(bytes, 16, kDataEnd + 50);  // dataEnd past the file
   const RecordFileDiagnosis d = DiagnoseRecordFile(bytes);
   EXPECT_TRUE(FindingsAre(d.findings, {{"bad-magic", 0, {}},
                                        {"data-end-past-file", 16, {}},

@@ -57,7 +57,8 @@ class VaultDiagnosisTest : public ::testing::Test {
   VaultDiagnosisTest() {
     fixture_.passphrase = "secret";
     fixture_.preferences = DefaultPreferences();
-    fixture_.accounts = {FixtureAccount::Simple("Bank", "joe", "pw"), FixtureAccount::Simple("Mail", "ann", "pw2")};
+    fixture_.accounts = {FixtureAccount::Simple("Bank", "joe", "pw"),
+                         FixtureAccount::Simple("Mail", "ann", "pw2")};
   }
 
   std::string Bytes(const VaultFixture& fixture) {
@@ -94,17 +95,28 @@ TEST_F(VaultDiagnosisTest, EachFaultIsNamedWhereItLies) {
     uint64_t offset;  // 0: record 0's slot
     std::optional<uint32_t> record;
   } cases[] = {
-      {"preferences that end early", [&](auto& f) { f.preferences = sound.substr(0, sound.size() - 3); }, nullptr,
-       "bad-preferences", 0, 0},
-      {"preferences of one stray byte", [](auto& f) { f.preferences = "\x01"; }, nullptr, "bad-preferences", 0, 0},
-      {"an entry count past the bytes", [&](auto& f) {
+      {"preferences that end early", [&](auto& f) { f.preferences = sound.substr(0, sound.size() - 3); },
+       nullptr, "bad-preferences", 0, 0},
+      {"preferences of one stray byte", [](auto& f) { f.preferences = "\x01"; }, nullptr, "bad-preferences",
+       0, 0},
+      {"an entry count past the bytes",
+       [&](auto& f) {
          f.preferences = sound;
          f.preferences[8] = '\x7F';
        },
        nullptr, "bad-preferences", 0, 0},
-      {"a newer format version", [](auto& f) { f.version = 1025; }, nullptr, "newer-format-version", kArea + 284, {}},
-      {"a has-passphrase byte of 2", nullptr, [](auto& b) { b[kArea + 286] = 2; }, "bad-passphrase-flag",
-       kArea + 286, {}},
+      {"a newer format version",
+       [](auto& f) { f.version = 1025; },
+       nullptr,
+       "newer-format-version",
+       kArea + 284,
+       {}},
+      {"a has-passphrase byte of 2",
+       nullptr,
+       [](auto& b) { b[kArea + 286] = 2; },
+       "bad-passphrase-flag",
+       kArea + 286,
+       {}},
   };
   for (const Case& c : cases) {
     VaultFixture fixture = fixture_;
