@@ -207,6 +207,19 @@ TEST_F(ClipTest, WhatIsCopied) {
     EXPECT_EQ(Clipboard(), c.clipboard);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+  // By ID, with and without a timeout after it.
+  const std::string listed = Run({"ls", Db(), "--ids", "--tsv"}).out;
+  const size_t mail = listed.find("\tMail");
+  ASSERT_NE(mail, std::string::npos) << listed;
+  const std::string id = listed.substr(listed.rfind('\n', mail) + 1, mail - listed.rfind('\n', mail) - 1);
+  for (const Args& args :
+       {Args{"clip", Db(), "--id", id, "0"}, Args{"clip", Db(), "--id", id, "-a", "Login", "0"}}) {
+    unlink(dir_.File("clipboard").c_str());
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Clipboard(), args.size() == 5 ? kPassword : "ann");
+  }
+  EXPECT_EQ(Run({"clip", Db(), "--id", id, "1", "2"}).code, 2);
   ExpectNoPasswordInArgvOrEnvironment();
 }
 
