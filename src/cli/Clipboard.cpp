@@ -35,7 +35,7 @@ std::string FindOnPath(const std::string& name) {
     // An empty entry would mean the current folder: not a place to take a
     // program that is handed a password from.
     if (folder.empty()) continue;
-    const std::string candidate = std::string(folder) + "/" + name;
+    std::string candidate = std::string(folder) + "/" + name;
     struct stat info {};
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         access(candidate.c_str(), X_OK) == 0) {
@@ -133,6 +133,7 @@ bool Run(const std::vector<std::string>& command, std::string_view input, Secure
          std::string& error) {
   const std::string name = command[0].substr(command[0].rfind('/') + 1);
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   int in[2] = {-1, -1};
