@@ -187,10 +187,11 @@ bool Accounts::Read(ErrorList& errors, const LockwellRecord& record, AccountText
 namespace {
 
 // Labels (stored text, without the colon, compared without ASCII case) that
-// name a password, and those that name a PIN.
+// name a password, and those that name a PIN.  The stored text is
+// Windows-1252: F1 is the n with a tilde.
 constexpr std::string_view kPasswordLabels[] = {
-    "pwd",      "pw",           "pass",        "password", "passwort", "passphrase",
-    "passcode", "mot de passe", "contrase\xF1" "a", "senha",    "kennwort", "secret",
+    "pwd",          "pw",  "pass", "password", "passwort", "passphrase", "passcode",
+    "mot de passe", "contrase\xF1\x61", "senha", "kennwort", "secret",
 };
 constexpr std::string_view kPinLabels[] = {"pin", "pin code", "pincode"};
 
