@@ -125,7 +125,10 @@ TEST_F(CliTest, TextIsWindows1252InsideAndUtf8Outside) {
     const char* title;
     const char* message;
   } refused[] = {
-      {"\xE6\xBC\xA2", "U+6F22"},  // a CJK character
+      // a CJK character, refused with the window's sentence
+      {"\xE6\xBC\xA2",
+       "The character \"\xE6\xBC\xA2\" (U+6F22) cannot be stored.  Lockwell/PC keeps its text in the "
+       "Windows-1252 character set; please use another character."},
       {"\xC3", "not valid UTF-8"},
       {"\xC0\xAF", "not valid UTF-8"},  // an overlong "/"
   };
