@@ -90,7 +90,8 @@ void Session::ShowErrors(const ErrorList& errors) {
   for (const auto& record : errors) {
     const std::string code = "0x" + ErrorReport::CodeText(record->Code());
     const SecureString detail = HidesDetail(*record) ? SecureString(kHiddenDigestText) : ToShown(record->Detail());
-    std::fprintf(stderr, "  %s %s: %s\n", ModuleName(record->ModuleId()).c_str(), code.c_str(), detail.c_str());
+    std::fprintf(stderr, "  %s %s: %s\n", ModuleName(record->ModuleId()).c_str(), code.c_str(),
+                 detail.c_str());
   }
 }
 

@@ -221,10 +221,11 @@ TEST_F(CliTest, MissingFile) {
   // -v adds one line per record, its module and code named as in the error
   // dialog's report.
   const CliResult verbose = Run(WithDb({"ls", "-v"}, dir_.File("absent.lwdb")));
-  EXPECT_NE(verbose.err.find("\n  Tallmark Database Library 0x80020005: Couldn't open database file: No such file "
-                             "or directory\n  Tallmark Lockwell Application 0x80010000: The Lockwell database you "
-                             "chose does not exist."),
-            std::string::npos)
+  EXPECT_NE(
+      verbose.err.find("\n  Tallmark Database Library 0x80020005: Couldn't open database file: No such file "
+                       "or directory\n  Tallmark Lockwell Application 0x80010000: The Lockwell database you "
+                       "chose does not exist."),
+      std::string::npos)
       << verbose.err;
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{".stderr", ".stdin", ".stdout", "pw", "wrong"}));
 }

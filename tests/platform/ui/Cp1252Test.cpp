@@ -94,8 +94,8 @@ TEST(Cp1252Test, CommandLineQuotesARefusedCharacterWhenTheWindowDoes) {
     const bool window = QChar::isPrint(c) && !QChar::isSpace(c);
     if (Cp1252Codec::QuotesInRefusal(c) != window) {
       ++mismatches;
-      ADD_FAILURE() << "U+" << std::hex << uint32_t(c) << ": the window " << (window ? "quotes" : "does not quote")
-                    << " it";
+      ADD_FAILURE() << "U+" << std::hex << uint32_t(c) << ": the window "
+                    << (window ? "quotes" : "does not quote") << " it";
     }
   }
 }
