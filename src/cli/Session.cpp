@@ -14,6 +14,7 @@
 #include "palmdb/CategoryConstants.h"
 #include "palmdb/PalmDatabase.h"
 #include "storage/Companions.h"
+#include "storage/ErrorReport.h"
 #include "storage/ModuleRegistry.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/RecordModule.h"
@@ -82,11 +83,15 @@ void Session::ShowErrors(const ErrorList& errors) {
   const SecureString summary = Describe(errors);
   PrintLine((warningOnly ? "warning: " : "") + std::string(summary.view()));
   if (!verbose_) return;
+  // One line per record, named as the error dialog's report names it: the
+  // module and the code's eight digits.  The dialog's severity word and
+  // source position are left out; the detail is the terminal's UTF-8 and
+  // hides decrypted text unless --reveal.
   for (const auto& record : errors) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", record->Code());
+    const std::string code = "0x" + ErrorReport::CodeText(record->Code());
     const SecureString detail = HidesDetail(*record) ? SecureString(kHiddenDigestText) : ToShown(record->Detail());
-    std::fprintf(stderr, "  %s %s: %s\n", ModuleName(record->ModuleId()).c_str(), code, detail.c_str());
+    std::fprintf(stderr, "  %s %s: %s\n", ModuleName(record->ModuleId()).c_str(), code.c_str(),
+                 detail.c_str());
   }
 }
 

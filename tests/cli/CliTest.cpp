@@ -125,7 +125,10 @@ TEST_F(CliTest, TextIsWindows1252InsideAndUtf8Outside) {
     const char* title;
     const char* message;
   } refused[] = {
-      {"\xE6\xBC\xA2", "U+6F22"},  // a CJK character
+      // a CJK character, refused with the window's sentence
+      {"\xE6\xBC\xA2",
+       "The character \"\xE6\xBC\xA2\" (U+6F22) cannot be stored.  Lockwell/PC keeps its text in the "
+       "Windows-1252 character set; please use another character."},
       {"\xC3", "not valid UTF-8"},
       {"\xC0\xAF", "not valid UTF-8"},  // an overlong "/"
   };
@@ -215,6 +218,15 @@ TEST_F(CliTest, MissingFile) {
     EXPECT_EQ(r.code, 4) << command[0] << ": " << r.err;
     EXPECT_NE(r.err.find("The Lockwell database you chose does not exist."), std::string::npos) << r.err;
   }
+  // -v adds one line per record, its module and code named as in the error
+  // dialog's report.
+  const CliResult verbose = Run(WithDb({"ls", "-v"}, dir_.File("absent.lwdb")));
+  EXPECT_NE(
+      verbose.err.find("\n  Tallmark Database Library 0x80020005: Couldn't open database file: No such file "
+                       "or directory\n  Tallmark Lockwell Application 0x80010000: The Lockwell database you "
+                       "chose does not exist."),
+      std::string::npos)
+      << verbose.err;
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{".stderr", ".stdin", ".stdout", "pw", "wrong"}));
 }
 

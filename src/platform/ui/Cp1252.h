@@ -1,12 +1,10 @@
 // Text conversion between the 8-bit Windows-1252 text of the database and
 // the registry and the QString of the widgets.
 //
-// The conversion happens at the user-interface edge only.  Every byte has a
-// character, so bytes always convert; a character with no byte is refused
-// (never dropped or replaced) and the refusal names it, so the user can be
-// told what to change.  The five bytes Windows-1252 leaves unassigned (0x81,
-// 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control characters of the same
-// number, so every byte string survives a round trip unchanged.
+// The conversion happens at the user-interface edge only, over the codec of
+// platform/Cp1252Codec.h: its table, its rules (bytes always convert, a
+// character with no byte is refused and named, every byte string survives a
+// round trip) and its refusal sentence.
 #pragma once
 
 #include <cstdint>

@@ -8,8 +8,8 @@
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/SecretText.h"
-#include "platform/ui/ErrorReport.h"
 #include "platform/ui/Prompter.h"
+#include "storage/ErrorReport.h"
 
 namespace lockwell {
 namespace {

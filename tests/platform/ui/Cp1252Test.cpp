@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Cp1252Codec.h"
 #include "platform/ui/Cp1252.h"
 
 namespace lockwell {
@@ -80,6 +81,23 @@ TEST(Cp1252Test, RefusalIsASentenceForTheUser) {
             "Windows-1252 character set; please use another character.");
   // An invisible character is named by its code alone.
   EXPECT_TRUE(Cp1252::RefusalText(0x200B).startsWith(QStringLiteral("The character U+200B cannot")));
+}
+
+// The command-line program cannot ask Qt which characters print; its own
+// judgement must agree with the window's wherever Unicode has assigned the
+// character, so both name a refused character the same way.
+TEST(Cp1252Test, CommandLineQuotesARefusedCharacterWhenTheWindowDoes) {
+  int mismatches = 0;
+  for (char32_t c = 0; c <= 0x10FFFF && mismatches < 10; ++c) {
+    uint8_t byte = 0;
+    if (Cp1252Codec::FromUnicode(c, byte) || QChar::category(c) == QChar::Other_NotAssigned) continue;
+    const bool window = QChar::isPrint(c) && !QChar::isSpace(c);
+    if (Cp1252Codec::QuotesInRefusal(c) != window) {
+      ++mismatches;
+      ADD_FAILURE() << "U+" << std::hex << uint32_t(c) << ": the window "
+                    << (window ? "quotes" : "does not quote") << " it";
+    }
+  }
 }
 
 TEST(Cp1252Test, PassphraseConvertsIntoTheWipingString) {

@@ -1,4 +1,4 @@
-#include "installer/CComponentsPage.h"
+#include "installer/ui/CComponentsPage.h"
 
 #include <QCheckBox>
 #include <QLabel>

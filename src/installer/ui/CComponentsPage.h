@@ -3,7 +3,7 @@
 // Next while at least one box is checked.
 #pragma once
 
-#include "installer/InstallerPage.h"
+#include "installer/ui/InstallerPage.h"
 
 class QCheckBox;
 class QLabel;

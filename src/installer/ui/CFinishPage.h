@@ -2,7 +2,7 @@
 // Buttons: Finish.
 #pragma once
 
-#include "installer/InstallerPage.h"
+#include "installer/ui/InstallerPage.h"
 
 namespace lockwell {
 

@@ -1,4 +1,6 @@
 // The detail report of the error dialog: one paragraph per error record.
+// Plain text with no Qt, so `lockwell -v` names a record's module and code
+// the same way.
 //
 // For each record, in list order (CR LF ends every line, as in the edit
 // box of the original dialog):
@@ -14,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "storage/ErrorList.h"
 #include "storage/SecureString.h"
@@ -23,6 +26,8 @@ namespace lockwell {
 class ErrorReport {
  public:
   static SecureString Build(const ErrorList& list);
+  // The code as eight upper-case hexadecimal digits ("80020005").
+  static std::string CodeText(uint32_t code);
   // " (Error)" when bit 31 is set, else " (Warning)" for bit 30, else
   // " (Informational)" for bit 29, else empty.
   static const char* SeverityWord(uint32_t code);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "installer/InstallerPage.h"
+#include "installer/ui/InstallerPage.h"
 
 class QComboBox;
 

@@ -1,4 +1,4 @@
-#include "installer/CLicensePage.h"
+#include "installer/ui/CLicensePage.h"
 
 #include <fstream>
 

@@ -1,4 +1,4 @@
-#include "installer/CWelcomePage.h"
+#include "installer/ui/CWelcomePage.h"
 
 #include <QLayout>
 

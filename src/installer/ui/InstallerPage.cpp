@@ -1,4 +1,4 @@
-#include "installer/InstallerPage.h"
+#include "installer/ui/InstallerPage.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

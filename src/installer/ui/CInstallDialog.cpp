@@ -1,4 +1,4 @@
-#include "installer/CInstallDialog.h"
+#include "installer/ui/CInstallDialog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "installer/CFolderPage.h"
+#include "installer/ui/CFolderPage.h"
 
 #include <QFile>
 #include <QFileDialog>

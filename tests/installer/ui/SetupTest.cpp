@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/Settings.h"
-#include "installer/CFolderPage.h"
-#include "installer/CInstallDialog.h"
 #include "installer/InstallRegistry.h"
 #include "installer/InstallerFixture.h"
-#include "installer/Setup.h"
 #include "installer/Uninstaller.h"
+#include "installer/ui/CFolderPage.h"
+#include "installer/ui/CInstallDialog.h"
+#include "installer/ui/Setup.h"
 #include "platform/ShellLink.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ScriptedPrompter.h"

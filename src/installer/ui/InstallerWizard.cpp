@@ -1,12 +1,12 @@
-#include "installer/InstallerWizard.h"
+#include "installer/ui/InstallerWizard.h"
 
-#include "installer/CComponentsPage.h"
-#include "installer/CFinishPage.h"
-#include "installer/CFolderPage.h"
-#include "installer/CLicensePage.h"
-#include "installer/CPalmUserPage.h"
-#include "installer/CSummaryPage.h"
-#include "installer/CWelcomePage.h"
+#include "installer/ui/CComponentsPage.h"
+#include "installer/ui/CFinishPage.h"
+#include "installer/ui/CFolderPage.h"
+#include "installer/ui/CLicensePage.h"
+#include "installer/ui/CPalmUserPage.h"
+#include "installer/ui/CSummaryPage.h"
+#include "installer/ui/CWelcomePage.h"
 
 namespace lockwell {
 

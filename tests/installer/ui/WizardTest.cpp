@@ -13,14 +13,14 @@
 
 #include <memory>
 
-#include "installer/CComponentsPage.h"
-#include "installer/CFolderPage.h"
-#include "installer/CLicensePage.h"
-#include "installer/CPalmUserPage.h"
-#include "installer/CSummaryPage.h"
 #include "installer/InstallerFixture.h"
-#include "installer/InstallerWizard.h"
-#include "installer/Setup.h"
+#include "installer/ui/CComponentsPage.h"
+#include "installer/ui/CFolderPage.h"
+#include "installer/ui/CLicensePage.h"
+#include "installer/ui/CPalmUserPage.h"
+#include "installer/ui/CSummaryPage.h"
+#include "installer/ui/InstallerWizard.h"
+#include "installer/ui/Setup.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ScriptedPrompter.h"
 

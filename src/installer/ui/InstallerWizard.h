@@ -6,7 +6,7 @@
 
 #include <QWizard>
 
-#include "installer/InstallerContext.h"
+#include "installer/ui/InstallerContext.h"
 
 namespace lockwell {
 

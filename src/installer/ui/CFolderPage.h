@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "installer/InstallerPage.h"
+#include "installer/ui/InstallerPage.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "installer/CFinishPage.h"
+#include "installer/ui/CFinishPage.h"
 
 #include <QLayout>
 

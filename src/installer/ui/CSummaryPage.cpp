@@ -1,4 +1,4 @@
-#include "installer/CSummaryPage.h"
+#include "installer/ui/CSummaryPage.h"
 
 #include <QFile>
 #include <QLabel>

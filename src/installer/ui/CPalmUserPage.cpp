@@ -1,4 +1,4 @@
-#include "installer/CPalmUserPage.h"
+#include "installer/ui/CPalmUserPage.h"
 
 #include <algorithm>
 #include <vector>

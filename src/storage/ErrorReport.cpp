@@ -1,4 +1,4 @@
-#include "platform/ui/ErrorReport.h"
+#include "storage/ErrorReport.h"
 
 #include <cstdio>
 #include <string_view>
@@ -25,6 +25,12 @@ const char* ErrorReport::SeverityWord(uint32_t code) {
   return "";
 }
 
+std::string ErrorReport::CodeText(uint32_t code) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(code));
+  return digits;
+}
+
 SecureString ErrorReport::Build(const ErrorList& list) {
   SecureString report;
   for (const auto& record : list) {
@@ -33,9 +39,8 @@ SecureString ErrorReport::Build(const ErrorList& list) {
     report += ModuleName(record->ModuleId());
     report += kLineEnd;
 
-    std::snprintf(number, sizeof number, "%08X", static_cast<unsigned>(record->Code()));
     report += "Error Code: ";
-    report += number;
+    report += CodeText(record->Code());
     report += SeverityWord(record->Code());
     report += kLineEnd;
 

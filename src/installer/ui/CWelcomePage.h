@@ -1,7 +1,7 @@
 // The first page: what the installer can install.  Buttons: Next.
 #pragma once
 
-#include "installer/InstallerPage.h"
+#include "installer/ui/InstallerPage.h"
 
 namespace lockwell {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "installer/InstallerContext.h"
+#include "installer/ui/InstallerContext.h"
 
 namespace lockwell {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "installer/InstallerPage.h"
+#include "installer/ui/InstallerPage.h"
 
 class QPlainTextEdit;
 

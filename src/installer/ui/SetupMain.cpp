@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "hotsync/HotSyncBinding.h"
-#include "installer/Setup.h"
+#include "installer/ui/Setup.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ui/QtPrompter.h"
 

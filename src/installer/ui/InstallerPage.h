@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWizardPage>
 
-#include "installer/InstallerContext.h"
+#include "installer/ui/InstallerContext.h"
 
 class QLabel;
 

@@ -1,9 +1,9 @@
-#include "installer/Setup.h"
+#include "installer/ui/Setup.h"
 
 #include "hotsync/HotSyncBinding.h"
-#include "installer/CInstallDialog.h"
 #include "installer/FileSteps.h"
-#include "installer/InstallerWizard.h"
+#include "installer/ui/CInstallDialog.h"
+#include "installer/ui/InstallerWizard.h"
 #include "platform/ui/Prompter.h"
 
 namespace lockwell {
