@@ -50,7 +50,7 @@ std::string TextValue(Hive hive, const std::string& path, const char* name) {
 
 }  // namespace
 
-Uninstaller::Uninstaller(std::string folder, HotSyncBinding& binding)
+Uninstaller::Uninstaller(const std::string& folder, HotSyncBinding& binding)
     : folder_(WithTrailingSlash(folder)), binding_(binding) {}
 
 bool Uninstaller::Run(std::vector<std::string>& leftBehind) {

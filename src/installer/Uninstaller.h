@@ -18,7 +18,7 @@ class HotSyncBinding;
 class Uninstaller {
  public:
   // `folder` is the installation folder (a "/" is appended when missing).
-  Uninstaller(std::string folder, HotSyncBinding& binding);
+  Uninstaller(const std::string& folder, HotSyncBinding& binding);
 
   // Removes everything it can.  `leftBehind` receives one line for each file
   // or folder that could not be removed; true when it stays empty.  When the
