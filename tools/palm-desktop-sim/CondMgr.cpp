@@ -59,7 +59,7 @@ PALMSIM_EXPORT int32_t CmInstallCreator(const char* creatorId, int32_t conduitTy
 #define PALMSIM_TEXT_FIELD(function, field)                                               \
   PALMSIM_EXPORT int32_t function(const char* creatorId, const char* text) {              \
     return RunCall(#function, {Text(creatorId), Text(text)}, [&](SimState& state) {       \
-      return text == nullptr ? kErrBadArgument : SetField(state, creatorId, field, text); \
+      return text == nullptr ? kErrBadArgument : SetField(state, creatorId, (field), text); \
     });                                                                                   \
   }                                                                                       \
   static_assert(std::is_same_v<decltype(&function), api::CmSetCreatorTextFn>);
@@ -67,7 +67,7 @@ PALMSIM_EXPORT int32_t CmInstallCreator(const char* creatorId, int32_t conduitTy
 #define PALMSIM_NUMBER_FIELD(function, field)                                                   \
   PALMSIM_EXPORT int32_t function(const char* creatorId, uint32_t number) {                     \
     return RunCall(#function, {Text(creatorId), std::to_string(number)}, [&](SimState& state) { \
-      return SetField(state, creatorId, field, std::to_string(number));                         \
+      return SetField(state, creatorId, (field), std::to_string(number));                       \
     });                                                                                         \
   }                                                                                             \
   static_assert(std::is_same_v<decltype(&function), api::CmSetCreatorNumberFn>);

@@ -153,6 +153,7 @@ std::vector<User> SimState::Users() const {
 
 bool SimState::SetUsers(const std::vector<User>& users) const {
   std::vector<std::vector<std::string>> rows;
+  rows.reserve(users.size());
   for (const auto& user : users) rows.push_back({std::to_string(user.id), user.name, user.folder});
   return WriteTable("users.txt", rows);
 }
@@ -191,6 +192,7 @@ std::vector<Registration> SimState::Registrations() const {
 
 bool SimState::SetRegistrations(const std::vector<Registration>& registrations) const {
   std::vector<std::vector<std::string>> rows;
+  rows.reserve(registrations.size());
   for (const auto& r : registrations) rows.push_back({r.creator, r.field, r.value});
   return WriteTable("conduits.txt", rows);
 }
