@@ -1,7 +1,7 @@
-// The open-database dialog, its new-database passphrase dialog, the entry
-// to path resolution and the default folder for new databases, with the
-// HotSync users of the Palm Desktop simulator and a registry of the test's
-// own.
+// The open-database dialog, its new-database passphrase dialog and the
+// default folder for new databases, with the HotSync users of the Palm
+// Desktop simulator and the desktop program's catalog over a registry of the
+// test's own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,11 +11,11 @@
 #include <QPushButton>
 
 #include "app/Settings.h"
+#include "app/open/SettingsDatabaseCatalog.h"
 #include "hotsync/ui/DefaultDatabaseFolder.h"
 #include "hotsync/ui/DialogScripts.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
-#include "hotsync/ui/ResolveDatabasePath.h"
 #include "platform/TestFolder.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ScriptedPrompter.h"
@@ -46,13 +46,14 @@ class OpenDatabaseDialogTest : public ::testing::Test {
 
   TestFolder folder_;
   PalmDesktop palm_;
+  SettingsDatabaseCatalog catalog_{palm_.Binding()};
   ScriptedPrompter prompter_;
 };
 
 TEST_F(OpenDatabaseDialogTest, ListsHotSyncUsersAndRememberedDatabasesSorted) {
   palm_.Install({"zed", "Alpha"});
   AddDatabaseEntry("PC Database: home.lwdb (/data/home.lwdb)");
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Lockwell Passphrase");
   EXPECT_EQ(Items(dialog),
             QStringList({"Palm User: Alpha", "Palm User: zed", "PC Database: home.lwdb (/data/home.lwdb)"}));
@@ -79,7 +80,7 @@ TEST_F(OpenDatabaseDialogTest, PreselectsTheLastDatabaseByPrefix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last);
     WriteLastDatabase(c.last);
-    OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+    OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
     EXPECT_EQ(List(dialog)->currentText(), c.selected);
     EXPECT_EQ(Button(dialog, OpenDatabaseDialog::kOkId)->isEnabled(), *c.selected != '\0');
     if (*c.selected != '\0') {
@@ -92,7 +93,7 @@ TEST_F(OpenDatabaseDialogTest, OkTakesTheEntryAndPassphraseAndRemembersTheEntry)
   palm_.Install({"Alpha"});
   AddDatabaseEntry("PC Database: home.lwdb (/data/home.lwdb)");
   WriteLastDatabase("Gone");
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   prompter_.QueueDialog([&](QDialog& d) {
     EXPECT_FALSE(Button(d, OpenDatabaseDialog::kOkId)->isEnabled()) << "nothing chosen yet";
     List(d)->setCurrentIndex(List(d)->findText("Palm User: Alpha"));
@@ -110,7 +111,7 @@ TEST_F(OpenDatabaseDialogTest, OkTakesTheEntryAndPassphraseAndRemembersTheEntry)
 
 TEST_F(OpenDatabaseDialogTest, PassphraseWithACharacterWindows1252LacksIsRefused) {
   palm_.Install({"Alpha"});
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   prompter_.QueueDialog([&](QDialog& d) {
     Passphrase(d)->setText(QStringLiteral("\u0101bc"));
     Button(d, OpenDatabaseDialog::kOkId)->click();
@@ -131,7 +132,7 @@ TEST_F(OpenDatabaseDialogTest, BrowsingTwiceToOneFileListsItTwiceAndStoresItOnce
   const std::string file = folder_.Make("data") + "/home.lwdb";
   WriteWhole(file, "any bytes");
   const std::string entry = "PC Database: home.lwdb (" + file + ")";
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   prompter_.QueueDialog([&](QDialog& d) {
     Button(d, OpenDatabaseDialog::kBrowseId)->click();
     Button(d, OpenDatabaseDialog::kBrowseId)->click();
@@ -175,7 +176,8 @@ TEST_F(OpenDatabaseDialogTest, CreateNewAsksWhatItMustThenCreatesAndEndsWithOk) 
       AddDatabaseEntry("PC Database: old.lwdb (/data/old.lwdb)");
     }
     const std::string path = DefaultDatabaseFolder() + "lockwell.lwdb";
-    OpenDatabaseDialog dialog(prompter, palm.Binding(), nullptr);
+    SettingsDatabaseCatalog catalog(palm.Binding());
+    OpenDatabaseDialog dialog(prompter, palm.Binding(), catalog, nullptr);
     prompter.QueueDialog([&](QDialog& d) { Button(d, OpenDatabaseDialog::kCreateNewId)->click(); });
     if (c.question != nullptr) prompter.QueueAnswer(Prompter::Answer::Yes);
     prompter.QueueDialog([&](QDialog& d) {
@@ -223,7 +225,8 @@ TEST_F(OpenDatabaseDialogTest, CreateNewStopsAtEveryNoOrCancel) {
     PalmDesktop palm(folder);
     ScriptedPrompter prompter;
     palm.Install({"Alpha"});
-    OpenDatabaseDialog dialog(prompter, palm.Binding(), nullptr);
+    SettingsDatabaseCatalog catalog(palm.Binding());
+    OpenDatabaseDialog dialog(prompter, palm.Binding(), catalog, nullptr);
     prompter.QueueDialog([&](QDialog& d) {
       Button(d, OpenDatabaseDialog::kCreateNewId)->click();
       EXPECT_TRUE(d.isVisible());
@@ -247,7 +250,7 @@ TEST_F(OpenDatabaseDialogTest, CreateNewThatFailsShowsTheErrorsAndAddsNothing) {
   AddDatabaseEntry("PC Database: old.lwdb (/data/old.lwdb)");
   const std::string path = folder_ / "no-such-folder/new.lwdb";
   ShownErrors shown;
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   prompter_.QueueDialog([&](QDialog& d) {
     Button(d, OpenDatabaseDialog::kCreateNewId)->click();
     EXPECT_TRUE(d.isVisible()) << "the dialog stays as it was";
@@ -288,7 +291,8 @@ TEST_F(OpenDatabaseDialogTest, AnEmptyListStartsCreateNew) {
     } else {
       palm.Absent();
     }
-    OpenDatabaseDialog dialog(prompter, palm.Binding(), nullptr);
+    SettingsDatabaseCatalog catalog(palm.Binding());
+    OpenDatabaseDialog dialog(prompter, palm.Binding(), catalog, nullptr);
     prompter.QueueDialog([&](QDialog& d) {
       LetPostedRun();
       // Declined: the empty dialog stays, OK disabled.
@@ -309,7 +313,7 @@ TEST_F(OpenDatabaseDialogTest, AnEmptyListStartsCreateNew) {
 
 TEST_F(OpenDatabaseDialogTest, AnEmptyListGoesStraightOnToANewDatabase) {
   palm_.Absent();
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   prompter_.QueueDialog([](QDialog&) { LetPostedRun(); });
   prompter_.QueueAnswer(Prompter::Answer::Yes);
   prompter_.QueueDialog(PickFile(DefaultDatabaseFolder() + "first.lwdb"));
@@ -318,26 +322,6 @@ TEST_F(OpenDatabaseDialogTest, AnEmptyListGoesStraightOnToANewDatabase) {
   EXPECT_EQ(dialog.ResolveDatabasePath(), DefaultDatabaseFolder() + "first.lwdb");
   EXPECT_EQ(dialog.GetPassphrase(), SecureString("pw"));
   ExpectNoProblems();
-}
-
-TEST_F(OpenDatabaseDialogTest, ResolvesEntriesToPaths) {
-  palm_.Install({"Alpha", "Bob Smith"});
-  struct Case {
-    std::string entry;
-    std::string path;
-  };
-  const Case cases[] = {
-      {"Palm User: Alpha", palm_.UserFolder("Alpha") + "/lockwell/lockwell.lwdb"},
-      {"Palm User: Bob Smith", palm_.UserFolder("Bob Smith") + "/lockwell/lockwell.lwdb"},
-      {"Palm User: alpha", ""},  // names match exactly
-      {"Palm User: Gone", ""},
-      {"PC Database: home.lwdb (/data/home.lwdb)", "/data/home.lwdb"},
-      {"PC Database: /data/home.lwdb", "/data/home.lwdb"},  // no parentheses
-      {"PC Database: x )y( z", "x )y( z"},                    // ")" before "(": as if missing
-      {"palm user: Alpha", "palm user: Alpha"},               // prefixes are case-sensitive
-      {"/data/my (old)/a.lwdb", "/data/my (old)/a.lwdb"},      // a bare path
-  };
-  for (const Case& c : cases) EXPECT_EQ(ResolveDatabasePath(c.entry, palm_.Binding()), c.path) << c.entry;
 }
 
 TEST_F(OpenDatabaseDialogTest, DefaultFolderIsMyLockwellUnderDocumentsAndIsCreated) {
