@@ -1,10 +1,13 @@
 // The open-database dialog, its new-database passphrase dialog and the
 // default folder for new databases, with the HotSync users of the Palm
 // Desktop simulator and the desktop program's catalog over a registry of the
-// test's own.
+// test's own; a catalog in memory where the dialog's own share is shown.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +15,7 @@
 
 #include "app/Settings.h"
 #include "app/open/SettingsDatabaseCatalog.h"
+#include "hotsync/ui/DatabaseCatalog.h"
 #include "hotsync/ui/DefaultDatabaseFolder.h"
 #include "hotsync/ui/DialogScripts.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
@@ -24,6 +28,38 @@
 
 namespace lockwell::testing {
 namespace {
+
+// A catalog in memory with entry texts of its own, noting what the dialog
+// asks it to create.
+class MemoryCatalog : public DatabaseCatalog {
+ public:
+  static constexpr int32_t kModule = 0x7E57;
+  struct Creation {
+    std::string path;
+    SecureString passphrase;
+  };
+
+  std::string PalmUserEntry(std::string_view user) const override { return "HotSync " + std::string(user); }
+  std::vector<std::string> RememberedEntries() override { return remembered; }
+  std::string RememberFile(std::string_view path) override {
+    remembered.push_back("File " + std::string(path));
+    return remembered.back();
+  }
+  std::string LastEntry() override { return last; }
+  void SetLastEntry(std::string_view entry) override { last = entry; }
+  std::string ResolvePath(std::string_view entry) override { return "path of " + std::string(entry); }
+  bool CreateDatabase(ErrorList& errors, const std::string& path, const SecureString& passphrase) override {
+    created.push_back({path, passphrase});
+    if (refusal.empty()) return true;
+    errors.Append(kModule, SEVERITY_ERROR | 1, refusal);
+    return false;
+  }
+
+  std::vector<std::string> remembered;
+  std::string last;
+  std::string refusal;  // when set, CreateDatabase fails with this text
+  std::vector<Creation> created;
+};
 
 class OpenDatabaseDialogTest : public ::testing::Test {
  protected:
@@ -269,6 +305,60 @@ TEST_F(OpenDatabaseDialogTest, CreateNewThatFailsShowsTheErrorsAndAddsNothing) {
   EXPECT_EQ(shown.summaries.size(), 1);
   EXPECT_EQ(ReadDatabaseEntries().size(), 1u);
   ExpectNoProblems();
+}
+
+// The dialog hands the catalog the chosen file and the passphrase as the
+// bytes it is stored as, and remembers the file only once the catalog has
+// made it.
+TEST_F(OpenDatabaseDialogTest, CreateNewRemembersOnlyWhatTheCatalogCreated) {
+  struct Case {
+    const char* name;
+    const char* refusal;  // empty: the catalog creates the database
+  };
+  const Case cases[] = {{"created", ""}, {"refused", "no room on the disk"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder folder;
+    PalmDesktop palm(folder);
+    palm.Absent();
+    ScriptedPrompter prompter;
+    MemoryCatalog catalog;
+    catalog.remembered = {"File /data/old.lwdb"};
+    catalog.refusal = c.refusal;
+    const bool creates = *c.refusal == '\0';
+    const std::string path = DefaultDatabaseFolder() + "new.lwdb";
+    const SecureString stored(std::string("\x80") + "5");  // as Windows-1252 stores the typed text
+    ShownErrors shown;
+    OpenDatabaseDialog dialog(prompter, palm.Binding(), catalog, nullptr);
+    prompter.QueueDialog([&](QDialog& d) {
+      EXPECT_EQ(Items(d), QStringList({"File /data/old.lwdb"}));
+      Button(d, OpenDatabaseDialog::kCreateNewId)->click();
+      EXPECT_EQ(d.isVisible(), !creates) << "a refused database leaves the dialog as it was";
+      if (d.isVisible()) d.reject();
+    });
+    prompter.QueueDialog(PickFile(path));
+    prompter.QueueDialog(NewPassphrase(QStringLiteral("\u20ac5")));
+    if (!creates) prompter.QueueDialog(ReadErrorDialog(shown));
+    EXPECT_EQ(prompter.RunDialog(dialog), creates ? QDialog::Accepted : QDialog::Rejected);
+
+    ASSERT_EQ(catalog.created.size(), 1u);
+    EXPECT_EQ(catalog.created[0].path, path);
+    EXPECT_EQ(catalog.created[0].passphrase, stored);
+    if (creates) {
+      EXPECT_EQ(catalog.remembered, (std::vector<std::string>{"File /data/old.lwdb", "File " + path}));
+      EXPECT_EQ(dialog.GetEntryText(), "File " + path);
+      EXPECT_EQ(catalog.last, "File " + path);
+      EXPECT_EQ(dialog.ResolveDatabasePath(), "path of File " + path);
+      EXPECT_EQ(dialog.GetPassphrase(), stored);
+      EXPECT_TRUE(shown.summaries.isEmpty());
+    } else {
+      EXPECT_EQ(catalog.remembered, std::vector<std::string>{"File /data/old.lwdb"});
+      EXPECT_EQ(catalog.last, "");
+      EXPECT_EQ(shown.summaries, QStringList({"no room on the disk"}));
+    }
+    EXPECT_TRUE(prompter.Problems().isEmpty()) << prompter.Problems().join("; ").toStdString();
+    EXPECT_EQ(prompter.Unused(), 0u);
+  }
 }
 
 TEST_F(OpenDatabaseDialogTest, AnEmptyListStartsCreateNew) {
