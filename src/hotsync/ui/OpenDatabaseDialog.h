@@ -1,14 +1,15 @@
 // The dialog through which the user picks the database to open and types
 // its passphrase ("Lockwell Passphrase").
 //
-// The list offers "Palm User: <name>" for every HotSync user and the
-// remembered PC databases of the catalog, sorted by the list itself.  The
-// last database chosen is preselected by prefix.  OK is enabled only while
-// the list shows a text; it remembers the entry as the last one chosen and
-// ends the dialog.  Browse adds an existing file; Create New makes a new PC
-// database (asking first, then a save dialog and NewPassphraseDialog) and
-// ends the dialog with OK and that database chosen.  An empty list starts
-// Create New by itself once the dialog shows.
+// The list offers the catalog's entry for every HotSync user ("Palm User:
+// <name>" in the desktop program) and the catalog's remembered PC
+// databases, sorted by the list itself.  The last database chosen is
+// preselected by prefix.  OK is enabled only while the list shows a text;
+// it remembers the entry as the last one chosen and ends the dialog.
+// Browse adds an existing file; Create New makes a new PC database (asking
+// first, then a save dialog and NewPassphraseDialog) and ends the dialog
+// with OK and that database chosen.  An empty list starts Create New by
+// itself once the dialog shows.
 //
 // The dialog only chooses: opening the file and explaining why it could not
 // be opened belong to the caller, which creates a fresh dialog for every
