@@ -25,6 +25,7 @@
 #include <string>
 
 #include "app/Settings.h"
+#include "app/open/SettingsDatabaseCatalog.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/CommandIds.h"
 #include "app/ui/MainWindow.h"
@@ -182,7 +183,8 @@ bool DesktopPictures(Camera& camera, const std::string& scratch) {
   camera.Take(window, "pc-locked");
 
   HotSyncBinding binding;
-  OpenDatabaseDialog chooser(prompter, binding, &window);
+  SettingsDatabaseCatalog catalog(binding);
+  OpenDatabaseDialog chooser(prompter, binding, catalog, &window);
   camera.Take(chooser, "pc-enter-pass");
   chooser.hide();
   window.hide();

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "app/open/QtOpenSequenceUi.h"
 #include "app/open/RecoveryOffer.h"
+#include "app/open/SettingsDatabaseCatalog.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/Prompter.h"
@@ -49,6 +50,7 @@ std::unique_ptr<LockwellDatabase> OpenDatabaseFlow::AttemptWithRecovery(OpenSequ
 
 std::optional<OpenedDatabase> OpenDatabaseFlow::Run() {
   QtOpenSequenceUi ui(prompter_, host_.DialogOwner());
+  SettingsDatabaseCatalog catalog(binding_);
   OpenSequence sequence(ui);
   ErrorList errors;
   OpenedDatabase opened;
@@ -58,7 +60,7 @@ std::optional<OpenedDatabase> OpenDatabaseFlow::Run() {
     {
       // A fresh dialog for every attempt: its list is read anew, so an
       // entry dropped after a failure is gone at once.
-      OpenDatabaseDialog dialog(prompter_, binding_, host_.DialogOwner());
+      OpenDatabaseDialog dialog(prompter_, binding_, catalog, host_.DialogOwner());
       if (prompter_.RunDialog(dialog) != QDialog::Accepted) return std::nullopt;
       opened.entryText = dialog.GetEntryText();
       opened.path = dialog.ResolveDatabasePath();

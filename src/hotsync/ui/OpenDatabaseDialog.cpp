@@ -8,20 +8,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <memory>
 
-#include "app/Settings.h"
 #include "hotsync/HotSyncBinding.h"
+#include "hotsync/ui/DatabaseCatalog.h"
 #include "hotsync/ui/DefaultDatabaseFolder.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
-#include "hotsync/ui/ResolveDatabasePath.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/ErrorDialog.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
 #include "storage/ErrorList.h"
-#include "vault/LockwellDatabase.h"
 
 namespace lockwell {
 namespace {
@@ -48,8 +45,9 @@ bool SortsBefore(const QString& a, const QString& b) { return a.compare(b, Qt::C
 
 }  // namespace
 
-OpenDatabaseDialog::OpenDatabaseDialog(Prompter& prompter, HotSyncBinding& binding, QWidget* owner)
-    : QDialog(owner), prompter_(prompter), binding_(binding) {
+OpenDatabaseDialog::OpenDatabaseDialog(Prompter& prompter, HotSyncBinding& binding, DatabaseCatalog& catalog,
+                                       QWidget* owner)
+    : QDialog(owner), prompter_(prompter), binding_(binding), catalog_(catalog) {
   setObjectName("openDatabaseDialog");
   setWindowTitle(QStringLiteral("Lockwell Passphrase"));
   setFixedSize(kWidth, kHeight);
@@ -88,11 +86,11 @@ OpenDatabaseDialog::~OpenDatabaseDialog() { SecretText::WipeEdit(*passphraseEdit
 void OpenDatabaseDialog::Fill() {
   HotSyncUserMap users;
   binding_.ListHotSyncUsers(users);
-  for (const auto& user : users) AddEntry(kPalmUserPrefix + user.first);
-  for (const std::string& entry : ReadDatabaseEntries()) AddEntry(entry);
+  for (const auto& user : users) AddEntry(catalog_.PalmUserEntry(user.first));
+  for (const std::string& entry : catalog_.RememberedEntries()) AddEntry(entry);
 
   list_->setCurrentIndex(-1);
-  const std::string last = ReadLastDatabase();
+  const std::string last = catalog_.LastEntry();
   if (!last.empty()) {
     SelectByPrefix(last);
     passphraseEdit_->setFocus();
@@ -133,9 +131,7 @@ void OpenDatabaseDialog::SelectByPrefix(const std::string& prefix) {
 
 void OpenDatabaseDialog::UpdateOkButton() { ok_->setEnabled(!list_->currentText().isEmpty()); }
 
-std::string OpenDatabaseDialog::ResolveDatabasePath() const {
-  return lockwell::ResolveDatabasePath(entryText_, binding_);
-}
+std::string OpenDatabaseDialog::ResolveDatabasePath() const { return catalog_.ResolvePath(entryText_); }
 
 bool OpenDatabaseDialog::RunFileDialog(const QString& name, bool save, std::string& path) {
   QFileDialog files(this);
@@ -166,9 +162,7 @@ bool OpenDatabaseDialog::RunFileDialog(const QString& name, bool save, std::stri
 void OpenDatabaseDialog::Browse() {
   std::string path;
   if (!RunFileDialog(QString::fromLatin1(kBrowseDialogName), false, path)) return;
-  const std::string entry = MakePcDatabaseEntry(path);
-  AddDatabaseEntry(entry);
-  list_->setCurrentIndex(AddEntry(entry));
+  list_->setCurrentIndex(AddEntry(catalog_.RememberFile(path)));
   UpdateOkButton();
 }
 
@@ -194,18 +188,13 @@ void OpenDatabaseDialog::CreateNew() {
   NewPassphraseDialog ask(prompter_, this);
   if (prompter_.RunDialog(ask) != QDialog::Accepted) return;
   const SecureString passphrase = ask.GetPassphrase();
-  {
-    ErrorList errors;
-    auto database = std::make_unique<LockwellDatabase>(errors, path, passphrase, true);
-    if (errors.HasErrors() || !database->IsOpen()) {
-      ShowErrors(prompter_, this, errors);
-      return;
-    }
-    // Closed here; the caller opens the file like any other.
+  // The new database is closed again; the caller opens it like any other.
+  ErrorList errors;
+  if (!catalog_.CreateDatabase(errors, path, passphrase)) {
+    ShowErrors(prompter_, this, errors);
+    return;
   }
-  const std::string entry = MakePcDatabaseEntry(path);
-  AddDatabaseEntry(entry);
-  list_->setCurrentIndex(AddEntry(entry));
+  list_->setCurrentIndex(AddEntry(catalog_.RememberFile(path)));
   UpdateOkButton();
   // Whatever was typed before Create New gives way to the new passphrase.
   SecretText::WipeEdit(*passphraseEdit_);
@@ -226,7 +215,7 @@ void OpenDatabaseDialog::accept() {
   }
   entryText_ = list_->itemData(index).toByteArray().toStdString();
   passphrase_ = std::move(typed);
-  WriteLastDatabase(entryText_);
+  catalog_.SetLastEntry(entryText_);
   QDialog::accept();
 }
 

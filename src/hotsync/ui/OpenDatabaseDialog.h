@@ -1,21 +1,23 @@
 // The dialog through which the user picks the database to open and types
 // its passphrase ("Lockwell Passphrase").
 //
-// The list offers "Palm User: <name>" for every HotSync user and the
-// remembered PC databases of the registry, sorted by the list itself.  The
-// last database chosen is preselected by prefix.  OK is enabled only while
-// the list shows a text; it remembers the entry as "LastDatabase" and ends
-// the dialog.  Browse adds an existing file; Create New makes a new PC
-// database (asking first, then a save dialog and NewPassphraseDialog) and
-// ends the dialog with OK and that database chosen.  An empty list starts
-// Create New by itself once the dialog shows.
+// The list offers the catalog's entry for every HotSync user ("Palm User:
+// <name>" in the desktop program) and the catalog's remembered PC
+// databases, sorted by the list itself.  The last database chosen is
+// preselected by prefix.  OK is enabled only while the list shows a text;
+// it remembers the entry as the last one chosen and ends the dialog.
+// Browse adds an existing file; Create New makes a new PC database (asking
+// first, then a save dialog and NewPassphraseDialog) and ends the dialog
+// with OK and that database chosen.  An empty list starts Create New by
+// itself once the dialog shows.
 //
 // The dialog only chooses: opening the file and explaining why it could not
 // be opened belong to the caller, which creates a fresh dialog for every
 // attempt.  Every modal question, the file dialogs included, goes through
-// the Prompter.  Entries are kept as the registry and the HotSync library
-// give them (8-bit bytes) in each item's Qt::UserRole data; the shown text
-// is their Windows-1252 reading.
+// the Prompter; the remembered list, the entry texts and making a database
+// go through the DatabaseCatalog.  Entries are kept as the catalog and the
+// HotSync library give them (8-bit bytes) in each item's Qt::UserRole data;
+// the shown text is their Windows-1252 reading.
 #pragma once
 
 #include <string>
@@ -31,6 +33,7 @@ class QPushButton;
 
 namespace lockwell {
 
+class DatabaseCatalog;
 class HotSyncBinding;
 class Prompter;
 
@@ -60,8 +63,9 @@ class OpenDatabaseDialog : public QDialog {
   static constexpr const char* kBrowseDialogName = "browseFileDialog";
   static constexpr const char* kSaveDialogName = "saveFileDialog";
 
-  // Fills the list from `binding`'s HotSync users and the registry.
-  OpenDatabaseDialog(Prompter& prompter, HotSyncBinding& binding, QWidget* owner);
+  // Fills the list from `binding`'s HotSync users and `catalog`'s
+  // remembered databases.  Both must outlive the dialog.
+  OpenDatabaseDialog(Prompter& prompter, HotSyncBinding& binding, DatabaseCatalog& catalog, QWidget* owner);
   ~OpenDatabaseDialog() override;
 
   // Valid after OK.
@@ -92,6 +96,7 @@ class OpenDatabaseDialog : public QDialog {
 
   Prompter& prompter_;
   HotSyncBinding& binding_;
+  DatabaseCatalog& catalog_;
   bool createNewPosted_ = false;
   std::string entryText_;
   SecureString passphrase_;

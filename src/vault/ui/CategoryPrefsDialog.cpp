@@ -168,17 +168,15 @@ CategoryPrefsDialog::CategoryPrefsDialog(Prompter& prompter, QWidget* parent)
 bool CategoryPrefsDialog::Initialise() {
   ErrorList errors;
   if (database_ == nullptr) return false;
-  if (category_ == kDefaults) {
-    key_ = CategoryPrefsTable::defaultPrefsKey;
-  } else if (!database_->getCategoryPrefsKey(errors, category_, key_)) {
+  uint32_t key = CategoryPrefsTable::defaultPrefsKey;
+  if (category_ != kDefaults && !database_->getCategoryPrefsKey(errors, category_, key)) {
     ShowErrors(prompter_, parentWidget(), errors);
     return false;
   }
-  editingDefaults_ = key_ == CategoryPrefsTable::defaultPrefsKey;
-  LoadWorkingCopy();
+  rules_ = CategoryPrefsRules(database_->categoryPrefsTable(), key);
 
   QString name = QStringLiteral("Default");
-  if (!editingDefaults_) {
+  if (!rules_.EditingDefaults()) {
     std::string categoryName;
     if (!database_->GetCategoryName(errors, category_, categoryName)) {
       ShowErrors(prompter_, parentWidget(), errors);
@@ -187,32 +185,8 @@ bool CategoryPrefsDialog::Initialise() {
     name = Cp1252::ToQString(categoryName);
   }
   setWindowTitle(name + QStringLiteral(" Category Preferences"));
-
-  selectedColumn_ = working_.shownFields.empty() ? -1 : 0;
-  selectedLabel_ = -1;
   Refresh(true);
   return true;
-}
-
-void CategoryPrefsDialog::LoadWorkingCopy() {
-  const CategoryPrefs* existing = database_->findCategoryPrefs(key_);
-  working_ = existing != nullptr && !existing->useDefault ? *existing : DefaultsToFollow();
-  // The default entry can not follow itself; a stored flag there would
-  // leave every control locked.
-  if (editingDefaults_) working_.useDefault = false;
-}
-
-CategoryPrefs CategoryPrefsDialog::DefaultsToFollow() const {
-  // The defaults as every lookup answers them (the built-in fallback when
-  // the table has no default entry).
-  const CategoryPrefsTable& table = database_->categoryPrefsTable();
-  const uint32_t defaults = CategoryPrefsTable::defaultPrefsKey;
-  CategoryPrefs prefs;
-  prefs.useDefault = true;
-  prefs.shownFields = table.ShownFields(defaults);
-  prefs.availableLabels = table.AvailableLabels(defaults);
-  for (int n = 0; n < 5; ++n) prefs.defaultLabels[n] = table.DefaultLabel(defaults, n);
-  return prefs;
 }
 
 void CategoryPrefsDialog::showEvent(QShowEvent* event) {
@@ -228,10 +202,10 @@ void CategoryPrefsDialog::Refresh(bool takeDefaults) {
 }
 
 void CategoryPrefsDialog::ShowColumns() {
-  const int count = static_cast<int>(working_.shownFields.size());
-  if (selectedColumn_ >= count) selectedColumn_ = count - 1;
+  const std::vector<std::string>& shown = rules_.Working().shownFields;
+  const int count = static_cast<int>(shown.size());
   columns_->setColumnCount(count);
-  columns_->setHeaderLabels(ToQStrings(working_.shownFields));
+  columns_->setHeaderLabels(ToQStrings(shown));
   // The first column twice as wide as each of the others.
   const int client = columns_->contentsRect().width();
   QHeaderView* header = columns_->header();
@@ -242,30 +216,30 @@ void CategoryPrefsDialog::ShowColumns() {
 }
 
 void CategoryPrefsDialog::PlaceMarker() {
-  if (selectedColumn_ < 0 || selectedColumn_ >= static_cast<int>(working_.shownFields.size())) {
+  const int selected = rules_.SelectedColumn();
+  if (selected < 0) {
     marker_->hide();
     return;
   }
   const QHeaderView* header = columns_->header();
-  const int centre = columns_->x() + columns_->contentsRect().x() + header->sectionViewportPosition(selectedColumn_) +
-                     header->sectionSize(selectedColumn_) / 2;
+  const int centre = columns_->x() + columns_->contentsRect().x() +
+                     header->sectionViewportPosition(selected) + header->sectionSize(selected) / 2;
   marker_->move(centre - 8, kMarkerY);
   marker_->show();
 }
 
 void CategoryPrefsDialog::ShowLabels(bool takeDefaults) {
-  const int count = static_cast<int>(working_.availableLabels.size());
-  if (selectedLabel_ >= count) selectedLabel_ = count - 1;
-  const QStringList items = ToQStrings(working_.availableLabels);
+  const CategoryPrefs& working = rules_.Working();
+  const QStringList items = ToQStrings(working.availableLabels);
   {
     const QSignalBlocker blocker(labels_);
     labels_->clear();
     labels_->addItems(items);
-    labels_->setCurrentRow(selectedLabel_);
+    labels_->setCurrentRow(rules_.SelectedLabel());
   }
   for (int n = 0; n < 5; ++n) {
     QComboBox* box = defaultLabels_[n];
-    const QString text = takeDefaults ? Cp1252::ToQString(working_.defaultLabels[n]) : box->currentText();
+    const QString text = takeDefaults ? Cp1252::ToQString(working.defaultLabels[n]) : box->currentText();
     box->clear();
     box->addItems(items);
     box->setCurrentIndex(-1);
@@ -274,125 +248,81 @@ void CategoryPrefsDialog::ShowLabels(bool takeDefaults) {
 }
 
 void CategoryPrefsDialog::ApplyEnableRules() {
-  const bool own = !working_.useDefault;
-  const bool all = key_ == CategoryPrefsTable::allCategoriesKey;
-  const int columns = static_cast<int>(working_.shownFields.size());
-  const int selected = selectedColumn_;
-  const int labelCount = static_cast<int>(working_.availableLabels.size());
-  const int label = selectedLabel_;
-
+  const CategoryPrefsEnabled on = rules_.Enabled();
   {
     const QSignalBlocker blocker(useDefault_);
-    useDefault_->setChecked(working_.useDefault);
+    useDefault_->setChecked(rules_.Working().useDefault);
   }
-  defaultGroup_->setEnabled(!editingDefaults_);
-  useDefault_->setEnabled(!editingDefaults_);
-  editDefaults_->setEnabled(!editingDefaults_);
+  defaultGroup_->setEnabled(on.defaults);
+  useDefault_->setEnabled(on.defaults);
+  editDefaults_->setEnabled(on.defaults);
 
-  columnsGroup_->setEnabled(own);
-  columns_->setEnabled(own);
-  addColumn_->setEnabled(own);
-  removeColumn_->setEnabled(own && selected >= 0 && columns >= 2);
-  moveLeft_->setEnabled(own && selected > 0);
-  moveRight_->setEnabled(own && selected >= 0 && selected < columns - 1);
+  columnsGroup_->setEnabled(on.columns);
+  columns_->setEnabled(on.columns);
+  addColumn_->setEnabled(on.columns);
+  removeColumn_->setEnabled(on.removeColumn);
+  moveLeft_->setEnabled(on.moveLeft);
+  moveRight_->setEnabled(on.moveRight);
 
-  const bool labelsOn = own && !all;
-  labelsGroup_->setEnabled(labelsOn);
-  labels_->setEnabled(labelsOn);
-  addLabel_->setEnabled(labelsOn);
-  up_->setEnabled(labelsOn && label > 0);
-  down_->setEnabled(labelsOn && label >= 0 && label < labelCount - 1);
-  removeLabel_->setEnabled(labelsOn && label >= 0);
-  defaultLabelsGroup_->setEnabled(labelsOn);
+  labelsGroup_->setEnabled(on.labels);
+  labels_->setEnabled(on.labels);
+  addLabel_->setEnabled(on.labels);
+  up_->setEnabled(on.up);
+  down_->setEnabled(on.down);
+  removeLabel_->setEnabled(on.removeLabel);
+  defaultLabelsGroup_->setEnabled(on.labels);
   for (int n = 0; n < 5; ++n) {
-    defaultLabelStatics_[n]->setEnabled(labelsOn);
-    defaultLabels_[n]->setEnabled(labelsOn);
+    defaultLabelStatics_[n]->setEnabled(on.labels);
+    defaultLabels_[n]->setEnabled(on.labels);
   }
 }
 
 void CategoryPrefsDialog::OnUseDefaultToggled(bool checked) {
-  working_.useDefault = checked;
+  rules_.SetUseDefault(checked);
   Refresh();
 }
 
 void CategoryPrefsDialog::OnEditDefaults() {
   Edit(prompter_, this, *database_, kDefaults);
-  if (working_.useDefault) {
-    working_ = DefaultsToFollow();
-    Refresh(true);
-  } else {
-    Refresh();
-  }
+  // Taken afresh, the defaults' labels replace whatever the boxes show.
+  Refresh(rules_.TakeDefaultsAgain(database_->categoryPrefsTable()));
 }
 
 void CategoryPrefsDialog::OnColumnClicked(int column) {
-  selectedColumn_ = column;
+  rules_.SelectColumn(column);
   PlaceMarker();
   ApplyEnableRules();
 }
 
 void CategoryPrefsDialog::OnLabelSelected(int row) {
-  selectedLabel_ = row;
+  rules_.SelectLabel(row);
   ApplyEnableRules();
 }
 
 void CategoryPrefsDialog::OnMoveColumn(int step) {
-  const int from = selectedColumn_;
-  const int to = from + step;
-  if (from < 0 || to < 0 || to >= static_cast<int>(working_.shownFields.size())) return;
-  std::swap(working_.shownFields[from], working_.shownFields[to]);
-  selectedColumn_ = to;
-  Refresh();
+  if (rules_.MoveColumn(step)) Refresh();
 }
 
 void CategoryPrefsDialog::OnAddColumn() {
-  std::vector<std::string> choices = {"Title"};
-  for (const std::string& label : working_.availableLabels) {
-    choices.push_back(!label.empty() && label.back() == ':' ? label.substr(0, label.size() - 1) : label);
-  }
-  choices.push_back("Note");
   std::string chosen;
-  if (!ChooseLabel(choices, chosen)) return;
-  if (!chosen.empty() && chosen.back() == ':') chosen.pop_back();
-  if (chosen.empty()) return;
-  const int at = selectedColumn_ < 0 ? 0 : selectedColumn_ + 1;
-  working_.shownFields.insert(working_.shownFields.begin() + at, chosen);
-  selectedColumn_ = at;
-  Refresh();
+  if (ChooseLabel(rules_.ColumnChoices(), chosen) && rules_.AddColumn(std::move(chosen))) Refresh();
 }
 
 void CategoryPrefsDialog::OnRemoveColumn() {
-  const int count = static_cast<int>(working_.shownFields.size());
-  if (selectedColumn_ < 0 || selectedColumn_ >= count || count < 2) return;
-  working_.shownFields.erase(working_.shownFields.begin() + selectedColumn_);
-  Refresh();
+  if (rules_.RemoveColumn()) Refresh();
 }
 
 void CategoryPrefsDialog::OnMoveLabel(int step) {
-  const int from = selectedLabel_;
-  const int to = from + step;
-  if (from < 0 || to < 0 || to >= static_cast<int>(working_.availableLabels.size())) return;
-  std::swap(working_.availableLabels[from], working_.availableLabels[to]);
-  selectedLabel_ = to;
-  Refresh();
+  if (rules_.MoveLabel(step)) Refresh();
 }
 
 void CategoryPrefsDialog::OnAddLabel() {
   std::string chosen;
-  if (!ChooseLabel(working_.availableLabels, chosen) || chosen.empty()) return;
-  // A label ends in a colon, or is the single blank that means "no label".
-  if (chosen != " " && chosen.back() != ':') chosen.push_back(':');
-  const int count = static_cast<int>(working_.availableLabels.size());
-  const int at = selectedLabel_ < 0 ? count : selectedLabel_ + 1;
-  working_.availableLabels.insert(working_.availableLabels.begin() + at, chosen);
-  selectedLabel_ = at;
-  Refresh();
+  if (ChooseLabel(rules_.Working().availableLabels, chosen) && rules_.AddLabel(std::move(chosen))) Refresh();
 }
 
 void CategoryPrefsDialog::OnRemoveLabel() {
-  if (selectedLabel_ < 0 || selectedLabel_ >= static_cast<int>(working_.availableLabels.size())) return;
-  working_.availableLabels.erase(working_.availableLabels.begin() + selectedLabel_);
-  Refresh();  // the selection stays at its index, or moves to the new last label
+  if (rules_.RemoveLabel()) Refresh();
 }
 
 bool CategoryPrefsDialog::ChooseLabel(const std::vector<std::string>& choices, std::string& chosen) {
@@ -414,8 +344,8 @@ void CategoryPrefsDialog::accept() {
     }
   }
   // As typed: the colon is added when a record's field is set.
-  working_.defaultLabels = std::move(typed);
-  database_->storeCategoryPrefs(key_, working_);
+  rules_.SetDefaultLabels(std::move(typed));
+  database_->storeCategoryPrefs(rules_.Key(), rules_.Working());
   ErrorList errors;
   if (!database_->saveCategoryPrefs(errors)) ShowErrors(prompter_, this, errors);
   QDialog::accept();

@@ -7,7 +7,8 @@
 // shown fields apply) or the default preferences (kDefaults).  A category
 // that follows the defaults opens with "Use default category preferences"
 // checked and the defaults shown.  OK stores the working copy under the key
-// and saves the table; Cancel stores nothing.
+// and saves the table; Cancel stores nothing.  What may be edited and what
+// each button does are the CategoryPrefsRules; the dialog shows them.
 //
 //   CategoryPrefsDialog::Edit(prompter, window, database, category);
 #pragma once
@@ -20,6 +21,7 @@
 #include <QDialog>
 
 #include "vault/CategoryPrefs.h"
+#include "vault/CategoryPrefsRules.h"
 
 class QCheckBox;
 class QComboBox;
@@ -78,9 +80,9 @@ class CategoryPrefsDialog : public QDialog {
 
   // The working copy as the controls show it (default labels as of the
   // last OK).
-  const CategoryPrefs& WorkingCopy() const { return working_; }
-  int SelectedColumn() const { return selectedColumn_; }
-  int SelectedLabel() const { return selectedLabel_; }
+  const CategoryPrefs& WorkingCopy() const { return rules_.Working(); }
+  int SelectedColumn() const { return rules_.SelectedColumn(); }
+  int SelectedLabel() const { return rules_.SelectedLabel(); }
 
   void accept() override;
 
@@ -88,9 +90,6 @@ class CategoryPrefsDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void LoadWorkingCopy();
-  // A copy of the default preferences with use-default set.
-  CategoryPrefs DefaultsToFollow() const;
   // Columns, label list, label boxes and enable rules from the working copy.
   void Refresh(bool takeDefaults = false);
   void ShowColumns();
@@ -116,11 +115,7 @@ class CategoryPrefsDialog : public QDialog {
   Prompter& prompter_;
   LockwellDatabase* database_ = nullptr;
   uint32_t category_ = 0;
-  uint32_t key_ = 0;
-  bool editingDefaults_ = false;
-  CategoryPrefs working_;
-  int selectedColumn_ = 0;
-  int selectedLabel_ = -1;
+  CategoryPrefsRules rules_;
 
   QGroupBox* defaultGroup_;
   QCheckBox* useDefault_;

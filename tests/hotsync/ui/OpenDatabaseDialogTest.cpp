@@ -1,21 +1,25 @@
-// The open-database dialog, its new-database passphrase dialog, the entry
-// to path resolution and the default folder for new databases, with the
-// HotSync users of the Palm Desktop simulator and a registry of the test's
-// own.
+// The open-database dialog, its new-database passphrase dialog and the
+// default folder for new databases, with the HotSync users of the Palm
+// Desktop simulator and the desktop program's catalog over a registry of the
+// test's own; a catalog in memory where the dialog's own share is shown.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/Settings.h"
+#include "app/open/SettingsDatabaseCatalog.h"
+#include "hotsync/ui/DatabaseCatalog.h"
 #include "hotsync/ui/DefaultDatabaseFolder.h"
 #include "hotsync/ui/DialogScripts.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
-#include "hotsync/ui/ResolveDatabasePath.h"
 #include "platform/TestFolder.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ScriptedPrompter.h"
@@ -24,6 +28,38 @@
 
 namespace lockwell::testing {
 namespace {
+
+// A catalog in memory with entry texts of its own, noting what the dialog
+// asks it to create.
+class MemoryCatalog : public DatabaseCatalog {
+ public:
+  static constexpr int32_t kModule = 0x7E57;
+  struct Creation {
+    std::string path;
+    SecureString passphrase;
+  };
+
+  std::string PalmUserEntry(std::string_view user) const override { return "HotSync " + std::string(user); }
+  std::vector<std::string> RememberedEntries() override { return remembered; }
+  std::string RememberFile(std::string_view path) override {
+    remembered.push_back("File " + std::string(path));
+    return remembered.back();
+  }
+  std::string LastEntry() override { return last; }
+  void SetLastEntry(std::string_view entry) override { last = entry; }
+  std::string ResolvePath(std::string_view entry) override { return "path of " + std::string(entry); }
+  bool CreateDatabase(ErrorList& errors, const std::string& path, const SecureString& passphrase) override {
+    created.push_back({path, passphrase});
+    if (refusal.empty()) return true;
+    errors.Append(kModule, SEVERITY_ERROR | 1, refusal);
+    return false;
+  }
+
+  std::vector<std::string> remembered;
+  std::string last;
+  std::string refusal;  // when set, CreateDatabase fails with this text
+  std::vector<Creation> created;
+};
 
 class OpenDatabaseDialogTest : public ::testing::Test {
  protected:
@@ -46,13 +82,14 @@ class OpenDatabaseDialogTest : public ::testing::Test {
 
   TestFolder folder_;
   PalmDesktop palm_;
+  SettingsDatabaseCatalog catalog_{palm_.Binding()};
   ScriptedPrompter prompter_;
 };
 
 TEST_F(OpenDatabaseDialogTest, ListsHotSyncUsersAndRememberedDatabasesSorted) {
   palm_.Install({"zed", "Alpha"});
   AddDatabaseEntry("PC Database: home.lwdb (/data/home.lwdb)");
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Lockwell Passphrase");
   EXPECT_EQ(Items(dialog),
             QStringList({"Palm User: Alpha", "Palm User: zed", "PC Database: home.lwdb (/data/home.lwdb)"}));
@@ -79,7 +116,7 @@ TEST_F(OpenDatabaseDialogTest, PreselectsTheLastDatabaseByPrefix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last);
     WriteLastDatabase(c.last);
-    OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+    OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
     EXPECT_EQ(List(dialog)->currentText(), c.selected);
     EXPECT_EQ(Button(dialog, OpenDatabaseDialog::kOkId)->isEnabled(), *c.selected != '\0');
     if (*c.selected != '\0') {
@@ -92,7 +129,7 @@ TEST_F(OpenDatabaseDialogTest, OkTakesTheEntryAndPassphraseAndRemembersTheEntry)
   palm_.Install({"Alpha"});
   AddDatabaseEntry("PC Database: home.lwdb (/data/home.lwdb)");
   WriteLastDatabase("Gone");
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   prompter_.QueueDialog([&](QDialog& d) {
     EXPECT_FALSE(Button(d, OpenDatabaseDialog::kOkId)->isEnabled()) << "nothing chosen yet";
     List(d)->setCurrentIndex(List(d)->findText("Palm User: Alpha"));
@@ -110,7 +147,7 @@ TEST_F(OpenDatabaseDialogTest, OkTakesTheEntryAndPassphraseAndRemembersTheEntry)
 
 TEST_F(OpenDatabaseDialogTest, PassphraseWithACharacterWindows1252LacksIsRefused) {
   palm_.Install({"Alpha"});
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   prompter_.QueueDialog([&](QDialog& d) {
     Passphrase(d)->setText(QStringLiteral("\u0101bc"));
     Button(d, OpenDatabaseDialog::kOkId)->click();
@@ -131,7 +168,7 @@ TEST_F(OpenDatabaseDialogTest, BrowsingTwiceToOneFileListsItTwiceAndStoresItOnce
   const std::string file = folder_.Make("data") + "/home.lwdb";
   WriteWhole(file, "any bytes");
   const std::string entry = "PC Database: home.lwdb (" + file + ")";
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   prompter_.QueueDialog([&](QDialog& d) {
     Button(d, OpenDatabaseDialog::kBrowseId)->click();
     Button(d, OpenDatabaseDialog::kBrowseId)->click();
@@ -175,7 +212,8 @@ TEST_F(OpenDatabaseDialogTest, CreateNewAsksWhatItMustThenCreatesAndEndsWithOk) 
       AddDatabaseEntry("PC Database: old.lwdb (/data/old.lwdb)");
     }
     const std::string path = DefaultDatabaseFolder() + "lockwell.lwdb";
-    OpenDatabaseDialog dialog(prompter, palm.Binding(), nullptr);
+    SettingsDatabaseCatalog catalog(palm.Binding());
+    OpenDatabaseDialog dialog(prompter, palm.Binding(), catalog, nullptr);
     prompter.QueueDialog([&](QDialog& d) { Button(d, OpenDatabaseDialog::kCreateNewId)->click(); });
     if (c.question != nullptr) prompter.QueueAnswer(Prompter::Answer::Yes);
     prompter.QueueDialog([&](QDialog& d) {
@@ -223,7 +261,8 @@ TEST_F(OpenDatabaseDialogTest, CreateNewStopsAtEveryNoOrCancel) {
     PalmDesktop palm(folder);
     ScriptedPrompter prompter;
     palm.Install({"Alpha"});
-    OpenDatabaseDialog dialog(prompter, palm.Binding(), nullptr);
+    SettingsDatabaseCatalog catalog(palm.Binding());
+    OpenDatabaseDialog dialog(prompter, palm.Binding(), catalog, nullptr);
     prompter.QueueDialog([&](QDialog& d) {
       Button(d, OpenDatabaseDialog::kCreateNewId)->click();
       EXPECT_TRUE(d.isVisible());
@@ -247,7 +286,7 @@ TEST_F(OpenDatabaseDialogTest, CreateNewThatFailsShowsTheErrorsAndAddsNothing) {
   AddDatabaseEntry("PC Database: old.lwdb (/data/old.lwdb)");
   const std::string path = folder_ / "no-such-folder/new.lwdb";
   ShownErrors shown;
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   prompter_.QueueDialog([&](QDialog& d) {
     Button(d, OpenDatabaseDialog::kCreateNewId)->click();
     EXPECT_TRUE(d.isVisible()) << "the dialog stays as it was";
@@ -266,6 +305,60 @@ TEST_F(OpenDatabaseDialogTest, CreateNewThatFailsShowsTheErrorsAndAddsNothing) {
   EXPECT_EQ(shown.summaries.size(), 1);
   EXPECT_EQ(ReadDatabaseEntries().size(), 1u);
   ExpectNoProblems();
+}
+
+// The dialog hands the catalog the chosen file and the passphrase as the
+// bytes it is stored as, and remembers the file only once the catalog has
+// made it.
+TEST_F(OpenDatabaseDialogTest, CreateNewRemembersOnlyWhatTheCatalogCreated) {
+  struct Case {
+    const char* name;
+    const char* refusal;  // empty: the catalog creates the database
+  };
+  const Case cases[] = {{"created", ""}, {"refused", "no room on the disk"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder folder;
+    PalmDesktop palm(folder);
+    palm.Absent();
+    ScriptedPrompter prompter;
+    MemoryCatalog catalog;
+    catalog.remembered = {"File /data/old.lwdb"};
+    catalog.refusal = c.refusal;
+    const bool creates = *c.refusal == '\0';
+    const std::string path = DefaultDatabaseFolder() + "new.lwdb";
+    const SecureString stored(std::string("\x80") + "5");  // as Windows-1252 stores the typed text
+    ShownErrors shown;
+    OpenDatabaseDialog dialog(prompter, palm.Binding(), catalog, nullptr);
+    prompter.QueueDialog([&](QDialog& d) {
+      EXPECT_EQ(Items(d), QStringList({"File /data/old.lwdb"}));
+      Button(d, OpenDatabaseDialog::kCreateNewId)->click();
+      EXPECT_EQ(d.isVisible(), !creates) << "a refused database leaves the dialog as it was";
+      if (d.isVisible()) d.reject();
+    });
+    prompter.QueueDialog(PickFile(path));
+    prompter.QueueDialog(NewPassphrase(QStringLiteral("\u20ac5")));
+    if (!creates) prompter.QueueDialog(ReadErrorDialog(shown));
+    EXPECT_EQ(prompter.RunDialog(dialog), creates ? QDialog::Accepted : QDialog::Rejected);
+
+    ASSERT_EQ(catalog.created.size(), 1u);
+    EXPECT_EQ(catalog.created[0].path, path);
+    EXPECT_EQ(catalog.created[0].passphrase, stored);
+    if (creates) {
+      EXPECT_EQ(catalog.remembered, (std::vector<std::string>{"File /data/old.lwdb", "File " + path}));
+      EXPECT_EQ(dialog.GetEntryText(), "File " + path);
+      EXPECT_EQ(catalog.last, "File " + path);
+      EXPECT_EQ(dialog.ResolveDatabasePath(), "path of File " + path);
+      EXPECT_EQ(dialog.GetPassphrase(), stored);
+      EXPECT_TRUE(shown.summaries.isEmpty());
+    } else {
+      EXPECT_EQ(catalog.remembered, std::vector<std::string>{"File /data/old.lwdb"});
+      EXPECT_EQ(catalog.last, "");
+      EXPECT_EQ(shown.summaries, QStringList({"no room on the disk"}));
+    }
+    EXPECT_TRUE(prompter.Problems().isEmpty()) << prompter.Problems().join("; ").toStdString();
+    EXPECT_EQ(prompter.Unused(), 0u);
+  }
 }
 
 TEST_F(OpenDatabaseDialogTest, AnEmptyListStartsCreateNew) {
@@ -288,7 +381,8 @@ TEST_F(OpenDatabaseDialogTest, AnEmptyListStartsCreateNew) {
     } else {
       palm.Absent();
     }
-    OpenDatabaseDialog dialog(prompter, palm.Binding(), nullptr);
+    SettingsDatabaseCatalog catalog(palm.Binding());
+    OpenDatabaseDialog dialog(prompter, palm.Binding(), catalog, nullptr);
     prompter.QueueDialog([&](QDialog& d) {
       LetPostedRun();
       // Declined: the empty dialog stays, OK disabled.
@@ -309,7 +403,7 @@ TEST_F(OpenDatabaseDialogTest, AnEmptyListStartsCreateNew) {
 
 TEST_F(OpenDatabaseDialogTest, AnEmptyListGoesStraightOnToANewDatabase) {
   palm_.Absent();
-  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), nullptr);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   prompter_.QueueDialog([](QDialog&) { LetPostedRun(); });
   prompter_.QueueAnswer(Prompter::Answer::Yes);
   prompter_.QueueDialog(PickFile(DefaultDatabaseFolder() + "first.lwdb"));
@@ -318,26 +412,6 @@ TEST_F(OpenDatabaseDialogTest, AnEmptyListGoesStraightOnToANewDatabase) {
   EXPECT_EQ(dialog.ResolveDatabasePath(), DefaultDatabaseFolder() + "first.lwdb");
   EXPECT_EQ(dialog.GetPassphrase(), SecureString("pw"));
   ExpectNoProblems();
-}
-
-TEST_F(OpenDatabaseDialogTest, ResolvesEntriesToPaths) {
-  palm_.Install({"Alpha", "Bob Smith"});
-  struct Case {
-    std::string entry;
-    std::string path;
-  };
-  const Case cases[] = {
-      {"Palm User: Alpha", palm_.UserFolder("Alpha") + "/lockwell/lockwell.lwdb"},
-      {"Palm User: Bob Smith", palm_.UserFolder("Bob Smith") + "/lockwell/lockwell.lwdb"},
-      {"Palm User: alpha", ""},  // names match exactly
-      {"Palm User: Gone", ""},
-      {"PC Database: home.lwdb (/data/home.lwdb)", "/data/home.lwdb"},
-      {"PC Database: /data/home.lwdb", "/data/home.lwdb"},  // no parentheses
-      {"PC Database: x )y( z", "x )y( z"},                    // ")" before "(": as if missing
-      {"palm user: Alpha", "palm user: Alpha"},               // prefixes are case-sensitive
-      {"/data/my (old)/a.lwdb", "/data/my (old)/a.lwdb"},      // a bare path
-  };
-  for (const Case& c : cases) EXPECT_EQ(ResolveDatabasePath(c.entry, palm_.Binding()), c.path) << c.entry;
 }
 
 TEST_F(OpenDatabaseDialogTest, DefaultFolderIsMyLockwellUnderDocumentsAndIsCreated) {

@@ -1,4 +1,4 @@
-#include "hotsync/ui/ResolveDatabasePath.h"
+#include "app/open/ResolveDatabasePath.h"
 
 #include "app/Settings.h"
 #include "hotsync/HotSyncBinding.h"
