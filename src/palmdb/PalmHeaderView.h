@@ -28,8 +28,8 @@
 #include <string>
 #include <string_view>
 
-#include "palmdb/ByteOrder.h"
 #include "palmdb/CategoryConstants.h"
+#include "storage/ByteOrder.h"
 
 namespace lockwell {
 

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "palmdb/ByteOrder.h"
 #include "palmdb/RecordKey.h"
+#include "storage/ByteOrder.h"
 #include "storage/ModuleRegistry.h"
 #include "vault/KeyDerivation.h"
 #include "vault/LockwellRecord.h"

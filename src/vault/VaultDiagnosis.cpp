@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "palmdb/ByteOrder.h"
 #include "palmdb/PalmHeaderView.h"
+#include "storage/ByteOrder.h"
 #include "vault/CategoryPrefsTable.h"
 #include "vault/LockwellDatabase.h"
 
