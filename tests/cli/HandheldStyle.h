@@ -82,13 +82,10 @@ inline void BuildHandheldDatabase(const std::string& path, const std::string& pa
     ASSERT_TRUE(raw.SetStatus(errors, PalmDatabaseRecord::STATUS_UNCHANGED));
     ASSERT_TRUE(database.WriteRecord(errors, raw)) << errors.Summary();
   }
-  std::string& header = database.GetHeader();
-  uint32_t flags = 0;
-  for (int i = 0; i < 4; ++i) flags |= uint32_t(uint8_t(header[LockwellDatabase::kFlagsOffset + i])) << (8 * i);
-  flags &= ~LockwellDatabase::kFlagPcOwned;
-  if (anyUnsorted) flags |= LockwellDatabase::kFlagNeedsResort;
-  for (int i = 0; i < 4; ++i) header[LockwellDatabase::kFlagsOffset + i] = char(flags >> (8 * i));
-  if (anyOld) header[LockwellDatabase::kPassphraseChangedOffset] = 1;
+  VaultHeaderView header(database.GetHeader());
+  header.SetFlag(VaultHeaderView::kFlagPcOwned, false);
+  if (anyUnsorted) header.SetFlag(VaultHeaderView::kFlagNeedsResort, true);
+  if (anyOld) header.SetPassphraseChanged(true);
   ASSERT_TRUE(database.SaveHeader(errors)) << errors.Summary();
 }
 
