@@ -16,10 +16,11 @@
 #include "hotsync/ui/NewPassphraseDialog.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
 #include "hotsync/ui/ResolveDatabasePath.h"
-#include "platform/TestFolder.h"
 #include "platform/ui/ControlIds.h"
-#include "platform/ui/ScriptedPrompter.h"
 #include "storage/ErrorList.h"
+#include "support/TempDir.h"
+#include "support/ui/PrompterChecks.h"
+#include "support/ui/ScriptedPrompter.h"
 #include "vault/LockwellDatabase.h"
 
 namespace lockwell::testing {
@@ -39,12 +40,9 @@ class OpenDatabaseDialogTest : public ::testing::Test {
     for (int i = 0; i < List(d)->count(); ++i) items << List(d)->itemText(i);
     return items;
   }
-  void ExpectNoProblems() {
-    EXPECT_TRUE(prompter_.Problems().isEmpty()) << prompter_.Problems().join("; ").toStdString();
-    EXPECT_EQ(prompter_.Unused(), 0u);
-  }
+  void ExpectNoProblems() { testing::ExpectNoProblems(prompter_); }
 
-  TestFolder folder_;
+  TempDir folder_{TempDir::kUserFolders};
   PalmDesktop palm_;
   ScriptedPrompter prompter_;
 };
@@ -165,7 +163,7 @@ TEST_F(OpenDatabaseDialogTest, CreateNewAsksWhatItMustThenCreatesAndEndsWithOk) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestFolder folder;
+    TempDir folder{TempDir::kUserFolders};
     PalmDesktop palm(folder);
     ScriptedPrompter prompter;
     if (c.palmDesktop) {
@@ -219,7 +217,7 @@ TEST_F(OpenDatabaseDialogTest, CreateNewStopsAtEveryNoOrCancel) {
   // Stop at the question, at the save dialog, at the passphrase dialog.
   for (int stopAt = 0; stopAt < 3; ++stopAt) {
     SCOPED_TRACE(stopAt);
-    TestFolder folder;
+    TempDir folder{TempDir::kUserFolders};
     PalmDesktop palm(folder);
     ScriptedPrompter prompter;
     palm.Install({"Alpha"});
@@ -280,7 +278,7 @@ TEST_F(OpenDatabaseDialogTest, AnEmptyListStartsCreateNew) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestFolder folder;
+    TempDir folder{TempDir::kUserFolders};
     PalmDesktop palm(folder);
     ScriptedPrompter prompter;
     if (c.palmDesktop) {

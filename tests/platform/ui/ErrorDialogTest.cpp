@@ -9,9 +9,9 @@
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ErrorDialog.h"
 #include "platform/ui/ErrorReport.h"
-#include "platform/ui/ScriptedPrompter.h"
 #include "storage/DatabaseFile.h"
 #include "storage/ModuleRegistry.h"
+#include "support/ui/ScriptedPrompter.h"
 
 namespace lockwell {
 namespace {
