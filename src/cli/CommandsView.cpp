@@ -236,8 +236,7 @@ int RunInfo(Session& session) {
   std::vector<std::string> names;
   std::vector<uint32_t> numbers;
   if (!database->ListCategories(errors, names, numbers)) return session.Fail(errors);
-  const std::string& header = database->GetHeader();
-  const bool hasPassphrase = header[LockwellDatabase::kHasPassphraseOffset] != 0;
+  const bool hasPassphrase = database->hasPassphrase();
   const uint32_t added = waiting[PalmDatabaseRecord::STATUS_NEW];
   const uint32_t modified = waiting[PalmDatabaseRecord::STATUS_MODIFIED];
   const uint32_t deleted = waiting[PalmDatabaseRecord::STATUS_DELETED];

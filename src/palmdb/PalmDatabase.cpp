@@ -179,6 +179,8 @@ bool PalmDatabase::CloseDatabase(ErrorList&) {
 
 std::string& PalmDatabase::GetHeader() { return header_; }
 
+const std::string& PalmDatabase::GetHeader() const { return header_; }
+
 bool PalmDatabase::SaveHeader(ErrorList& errors) {
   if (!RequireOpen(errors)) return false;
   return file_->WriteHeader(errors, header_);
@@ -333,8 +335,7 @@ bool PalmDatabase::CheckInvariants() const {
   if (!IsOpen()) return index_.Size() == 0 && recordIds_.empty();
   if (header_.size() != headerSize_ || headerSize_ < kPalmHeaderSize) return false;
   if (!index_.CheckInvariants()) return false;
-  std::string header = header_;
-  if (PalmHeaderView(header).DeletedCount() != index_.DeletedCount()) return false;
+  if (ConstPalmHeaderView(header_).DeletedCount() != index_.DeletedCount()) return false;
   std::map<RecordKey, uint32_t> counted;
   for (uint32_t p = 0; p < index_.Size(); ++p) ++counted[index_.At(p).Key()];
   return counted == recordIds_;

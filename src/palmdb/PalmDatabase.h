@@ -125,6 +125,8 @@ class PalmDatabase {
   // The whole header area; a derived class changes its own part and then
   // calls SaveHeader.  Its size must not change.
   virtual std::string& GetHeader();
+  // The same bytes, for reading (not a slot of its own).  Empty while closed.
+  const std::string& GetHeader() const;
   virtual bool SaveHeader(ErrorList& errors);
   // Zeroes the first 284 bytes, then SetDefaultCategories.
   virtual bool ResetHeader(ErrorList& errors);

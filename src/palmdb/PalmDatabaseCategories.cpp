@@ -18,7 +18,7 @@ bool IsChangeableCategory(uint32_t category) { return category >= 1 && category 
 
 bool PalmDatabase::SaveCategoryChange(ErrorList& errors, const std::string& before) {
   if (SaveHeader(errors)) return true;
-  header_.replace(0, before.size(), before);
+  PalmHeaderView(header_).Restore(before);
   return false;
 }
 
@@ -41,7 +41,7 @@ uint8_t PalmDatabase::NewCategoryUniqId() {
 bool PalmDatabase::ListCategories(ErrorList& errors, std::vector<std::string>& names,
                                   std::vector<uint32_t>& numbers) {
   if (!RequireOpen(errors)) return false;
-  PalmHeaderView view(header_);
+  const ConstPalmHeaderView view(header_);
   for (uint32_t i = 0; i < kCategoryCount; ++i) {
     if (!view.HasCategoryName(i)) continue;
     names.push_back(view.CategoryName(i));
@@ -60,7 +60,7 @@ bool PalmDatabase::GetCategoryName(ErrorList& errors, uint32_t category, std::st
     errors.Append(ModuleId(), kErrCategoryInvalid, "Invalid category ID specified");
     return false;
   }
-  name = PalmHeaderView(header_).CategoryName(category);
+  name = ConstPalmHeaderView(header_).CategoryName(category);
   return true;
 }
 
@@ -70,7 +70,7 @@ bool PalmDatabase::GetCategoryUniqId(ErrorList& errors, uint32_t category, uint8
     errors.Append(ModuleId(), kErrCategoryInvalid, "Invalid category ID specified");
     return false;
   }
-  uniqId = PalmHeaderView(header_).CategoryUniqId(category);
+  uniqId = ConstPalmHeaderView(header_).CategoryUniqId(category);
   return true;
 }
 
@@ -98,7 +98,7 @@ bool PalmDatabase::AddCategory(ErrorList& errors, const std::string& name, uint3
     errors.Append(ModuleId(), kErrCategoryLimit, "Maximum number of categories reached!");
     return false;
   }
-  const std::string before = header_.substr(0, kPalmHeaderSize);
+  const std::string before = view.Snapshot();
   view.SetCategoryUniqId(slot, NewCategoryUniqId());
   view.SetCategoryName(slot, wanted);
   view.MarkRenamed(slot, true);
@@ -134,7 +134,7 @@ bool PalmDatabase::RenameCategory(ErrorList& errors, uint32_t category, const st
       return false;
     }
   }
-  const std::string before = header_.substr(0, kPalmHeaderSize);
+  const std::string before = view.Snapshot();
   view.SetCategoryName(category, wanted);
   view.MarkRenamed(category, true);
   return SaveCategoryChange(errors, before);
@@ -158,8 +158,8 @@ bool PalmDatabase::DeleteCategory(ErrorList& errors, uint32_t category) {
     record.SetCategory(errors, UNFILED_CATEGORY);
     if (!WriteRecord(errors, record)) return false;
   }
-  const std::string before = header_.substr(0, kPalmHeaderSize);
   PalmHeaderView view(header_);
+  const std::string before = view.Snapshot();
   view.ClearCategoryName(category);
   view.MarkRenamed(category, false);
   return SaveCategoryChange(errors, before) && change.Commit(errors);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "palmdb/ByteOrder.h"
 #include "palmdb/PalmDatabase.h"
 #include "palmdb/RecordPrefix.h"
+#include "storage/ByteOrder.h"
 
 namespace lockwell {
 namespace {

@@ -59,8 +59,8 @@ class Scan {
               Number(PalmHeaderView::kSize) + " of the category block and counters");
       return;
     }
-    header_.assign(file_.headerArea.substr(0, PalmHeaderView::kSize));
-    PalmHeaderView view(header_);
+    header_ = file_.headerArea;
+    const ConstPalmHeaderView view(header_);
     for (uint32_t i = 0; i < kCategoryCount; ++i) {
       const uint64_t at = kHeaderAreaStart + PalmHeaderView::kLabelsOffset + kCategoryNameSize * i;
       std::string name = view.CategoryName(i);
@@ -129,7 +129,7 @@ class Scan {
       }
     }
     if (headerRead_ && allRead) {
-      const uint32_t stored = PalmHeaderView(header_).DeletedCount();
+      const uint32_t stored = ConstPalmHeaderView(header_).DeletedCount();
       if (stored != deleted) {
         Add("deleted-count-mismatch", kHeaderAreaStart + PalmHeaderView::kDeletedCountOffset,
             "the header counts " + Number(stored) + " deleted records; the file holds " + Number(deleted));
@@ -138,7 +138,7 @@ class Scan {
   }
 
   const RecordFileDiagnosis& file_;
-  std::string header_;  // the first 284 bytes of the header area
+  std::string_view header_;  // the header area, at least 284 bytes once read
   bool headerRead_ = false;
   bool named_[kCategoryCount] = {};
   std::string names_[kCategoryCount];

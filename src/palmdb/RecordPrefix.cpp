@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "palmdb/ByteOrder.h"
+#include "storage/ByteOrder.h"
 
 namespace lockwell {
 

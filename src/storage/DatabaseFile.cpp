@@ -210,7 +210,7 @@ bool DatabaseFile::LoadCache(ErrorList& errors) {
     const uint64_t indexEnd = indexBlockOffset + kIndexHeaderSize + 4ull * capacity;
     offsets.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-      uint32_t offset = GetWord(&raw[4ull * i]);
+      uint32_t offset = LoadLE32(&raw[4ull * i]);
       if (offset < dataStart || offset + kSlotHeaderSize > dataEnd)
         return corrupt("Record pointer is outside the data!  Database corrupt!");
       if (offset < indexEnd && offset + kSlotHeaderSize > indexBlockOffset)
@@ -326,8 +326,8 @@ bool DatabaseFile::Locate(ErrorList& errors, uint32_t number, uint32_t& size) {
     ReportIoError(errors, "Couldn't read record size", kErrRead);
     return false;
   }
-  size = GetWord(header);
-  return CheckSlot(errors, offset, size, GetWord(header + kFlagsInBlock));
+  size = LoadLE32(header);
+  return CheckSlot(errors, offset, size, LoadLE32(header + kFlagsInBlock));
 }
 
 bool DatabaseFile::CheckSlot(ErrorList& errors, uint32_t offset, uint32_t size, uint32_t flags) {

@@ -148,8 +148,8 @@ bool DatabaseFile::Commit(ErrorList& errors) {
   auto commitImage = [&](uint32_t indexOffset, uint32_t dataEnd, const std::string& header) {
     std::string image;
     if (from == kIndexPointerField) {
-      PutWord(image, indexOffset);
-      PutWord(image, dataEnd);
+      AppendLE32(image, indexOffset);
+      AppendLE32(image, dataEnd);
     }
     const uint64_t start = std::max(from, kFileHeaderSize);
     image.append(header, start - kFileHeaderSize, to - start);
@@ -207,12 +207,12 @@ void DatabaseFile::MarkFreed() {
     if (!freed.isBlock && inUse.count(freed.offset) != 0) continue;
     if (freed.offset == indexBlockOffset_) continue;
     std::string bytes;
-    PutWord(bytes, kDead);
+    AppendLE32(bytes, kDead);
     if (!freed.isBlock) {
       unsigned char header[kSlotHeaderSize];
       size_t got = 0;
       if (!file_.ReadAt(freed.offset, header, sizeof header, got) || got < sizeof header) continue;
-      const uint64_t size = GetWord(header);
+      const uint64_t size = LoadLE32(header);
       const uint64_t end = freed.offset + size;
       // Only what is certainly that slot's: inside the data, clear of the
       // live index block.
@@ -247,7 +247,7 @@ bool DatabaseFile::BuildCompactImage(ErrorList& errors, std::string& image) {
   image.replace(indexOffset, block.size(), block);
   // dataEnd: the end of the last slot.
   std::string dataEnd;
-  PutWord(dataEnd, static_cast<uint32_t>(image.size()));
+  AppendLE32(dataEnd, static_cast<uint32_t>(image.size()));
   image.replace(kDataEndField, 4, dataEnd);
   return true;
 }

@@ -1,7 +1,7 @@
 // The record file's byte layout as the storage layer builds and reads it:
-// field offsets, little-endian words, and the images of slots, index blocks
-// and whole files.  Private to src/storage; DatabaseFile.h documents the
-// layout itself.
+// field offsets, reading a word from the file, and the images of slots,
+// index blocks and whole files (little-endian words, from ByteOrder.h).
+// Private to src/storage; DatabaseFile.h documents the layout itself.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/ByteOrder.h"
 #include "storage/LockedFile.h"
 
 namespace lockwell::record_file {
@@ -26,19 +27,10 @@ inline constexpr uint32_t kDead = 1;
 inline constexpr size_t kCopyChunk = 10240;
 inline constexpr uint64_t kMaxOffset = std::numeric_limits<uint32_t>::max();
 
-inline void PutWord(std::string& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-inline uint32_t GetWord(const unsigned char* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 inline bool ReadWord(LockedFile& file, uint32_t& value) {
   unsigned char bytes[4];
   if (!file.Read(bytes, sizeof bytes)) return false;
-  value = GetWord(bytes);
+  value = LoadLE32(bytes);
   return true;
 }
 
@@ -47,8 +39,8 @@ inline bool ReadWord(LockedFile& file, uint32_t& value) {
 inline std::string SlotImage(const std::string& data) {
   std::string slot;
   slot.reserve(kSlotHeaderSize + data.size());
-  PutWord(slot, static_cast<uint32_t>(kSlotHeaderSize + data.size()));
-  PutWord(slot, 0);
+  AppendLE32(slot, static_cast<uint32_t>(kSlotHeaderSize + data.size()));
+  AppendLE32(slot, 0);
   slot += data;
   return slot;
 }
@@ -57,10 +49,10 @@ inline std::string SlotImage(const std::string& data) {
 inline std::string IndexBlockImage(uint32_t capacity, const std::vector<uint32_t>& offsets) {
   std::string block;
   block.reserve(kIndexHeaderSize + 4ull * capacity);
-  PutWord(block, capacity);
-  PutWord(block, 0);
-  PutWord(block, static_cast<uint32_t>(offsets.size()));
-  for (uint32_t offset : offsets) PutWord(block, offset);
+  AppendLE32(block, capacity);
+  AppendLE32(block, 0);
+  AppendLE32(block, static_cast<uint32_t>(offsets.size()));
+  for (uint32_t offset : offsets) AppendLE32(block, offset);
   block.append(4ull * (capacity - offsets.size()), '\0');
   return block;
 }
@@ -70,10 +62,10 @@ inline std::string IndexBlockImage(uint32_t capacity, const std::vector<uint32_t
 inline std::string IndexBlockInUse(uint32_t capacity, const std::vector<uint32_t>& offsets) {
   std::string block;
   block.reserve(kIndexHeaderSize + 4ull * offsets.size());
-  PutWord(block, capacity);
-  PutWord(block, 0);
-  PutWord(block, static_cast<uint32_t>(offsets.size()));
-  for (uint32_t offset : offsets) PutWord(block, offset);
+  AppendLE32(block, capacity);
+  AppendLE32(block, 0);
+  AppendLE32(block, static_cast<uint32_t>(offsets.size()));
+  for (uint32_t offset : offsets) AppendLE32(block, offset);
   return block;
 }
 
@@ -84,9 +76,9 @@ inline std::string FileStartImage(const std::string& header, uint32_t capacity) 
   const uint64_t indexOffset = kFileHeaderSize + header.size();
   std::string image;
   image.append(kMagic, sizeof kMagic);
-  PutWord(image, static_cast<uint32_t>(header.size()));
-  PutWord(image, static_cast<uint32_t>(indexOffset));
-  PutWord(image, static_cast<uint32_t>(indexOffset + kIndexHeaderSize + 4ull * capacity));
+  AppendLE32(image, static_cast<uint32_t>(header.size()));
+  AppendLE32(image, static_cast<uint32_t>(indexOffset));
+  AppendLE32(image, static_cast<uint32_t>(indexOffset + kIndexHeaderSize + 4ull * capacity));
   image += header;
   return image;
 }

@@ -15,9 +15,7 @@ using namespace record_file;
 namespace {
 
 // REQUIRES: offset + 4 <= file.size().
-uint32_t WordAt(std::string_view file, uint64_t offset) {
-  return GetWord(reinterpret_cast<const unsigned char*>(file.data() + offset));
-}
+uint32_t WordAt(std::string_view file, uint64_t offset) { return LoadLE32(file.data() + offset); }
 
 std::string Number(uint64_t value) { return std::to_string(value); }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "storage/ByteOrder.h"
+
 namespace lockwell {
 namespace {
 
@@ -14,8 +16,7 @@ class BlobReader {
 
   bool Word(uint32_t& value) {
     if (Left() < 4) return false;
-    value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(blob_[at_ + i]);
+    value = LoadLE32(blob_.data() + at_);
     at_ += 4;
     return true;
   }
@@ -47,12 +48,8 @@ class BlobReader {
   size_t at_ = 0;
 };
 
-void PutWord(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 void PutText(std::string& out, const std::string& text) {
-  PutWord(out, static_cast<uint32_t>(text.size()));
+  AppendLE32(out, static_cast<uint32_t>(text.size()));
   out += text;
 }
 
@@ -100,16 +97,16 @@ bool CategoryPrefsTable::Load(const std::string& blob) {
 
 std::string CategoryPrefsTable::Serialize() const {
   std::string out;
-  PutWord(out, lastCategory_);
-  PutWord(out, viewFlags_);
-  PutWord(out, static_cast<uint32_t>(entries_.size()));
+  AppendLE32(out, lastCategory_);
+  AppendLE32(out, viewFlags_);
+  AppendLE32(out, static_cast<uint32_t>(entries_.size()));
   for (const auto& [key, prefs] : entries_) {
-    PutWord(out, key);
+    AppendLE32(out, key);
     out.push_back(prefs.useDefault ? 1 : 0);
     if (prefs.useDefault) continue;
-    PutWord(out, static_cast<uint32_t>(prefs.shownFields.size()));
+    AppendLE32(out, static_cast<uint32_t>(prefs.shownFields.size()));
     for (const auto& field : prefs.shownFields) PutText(out, field);
-    PutWord(out, static_cast<uint32_t>(prefs.availableLabels.size()));
+    AppendLE32(out, static_cast<uint32_t>(prefs.availableLabels.size()));
     for (const auto& label : prefs.availableLabels) PutText(out, label);
     for (const auto& label : prefs.defaultLabels) PutText(out, label);
   }

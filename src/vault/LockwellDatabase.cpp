@@ -1,12 +1,10 @@
 #include "vault/LockwellDatabase.h"
 
 #include <cassert>
-#include <cstring>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
-#include "palmdb/ByteOrder.h"
 #include "palmdb/RecordKey.h"
 #include "storage/ModuleRegistry.h"
 #include "vault/KeyDerivation.h"
@@ -25,11 +23,6 @@ constexpr char kCannotChangeText[] =
 constexpr char kNewerVersionText[] =
     "You cannot open this database with this version of Lockwell. Please upgrade to the latest Lockwell "
     "version and try again.";
-
-// The passphrase fields a failed change puts back: has-passphrase, digest,
-// the reserved byte and the salt (offsets 286-311).
-constexpr size_t kPassphraseFieldsOffset = LockwellDatabase::kHasPassphraseOffset;
-constexpr size_t kPassphraseFieldsSize = LockwellDatabase::kPassphraseChangedOffset - kPassphraseFieldsOffset;
 
 }  // namespace
 
@@ -85,7 +78,7 @@ bool LockwellDatabase::OpenVault(ErrorList& errors, OpenMode mode) {
   const int palmMode = mode == OpenMode::kCreate     ? kCreateNew
                        : mode == OpenMode::kReadOnly ? kOpenReadOnly
                                                      : kOpenExisting;
-  if (!OpenDatabase(errors, path_, palmMode, kHeaderSize)) {
+  if (!OpenDatabase(errors, path_, palmMode, VaultHeaderView::kSize)) {
     CloseDatabase(errors);
     return false;
   }
@@ -96,7 +89,7 @@ bool LockwellDatabase::OpenVault(ErrorList& errors, OpenMode mode) {
     CloseDatabase(errors);
     return false;
   }
-  if (formatVersion() > kFormatVersion) {
+  if (formatVersion() > VaultHeaderView::kFormatVersion) {
     CloseDatabase(errors);
     errors.Append(module.Id(), kErrNewerVersion, kNewerVersionText);
     return false;
@@ -135,15 +128,14 @@ bool LockwellDatabase::FinishVault(ErrorList& errors) {
 
 bool LockwellDatabase::InitNewDatabase(ErrorList& errors) {
   if (!PalmDatabase::InitNewDatabase(errors)) return false;
-  std::string& header = GetHeader();
-  assert(header.size() == kHeaderSize);
+  assert(HasVaultHeader());
   // Version 00 04; everything after it (passphrase fields, salt, marker,
   // flags and the unused block) starts zeroed.
-  std::memset(header.data() + kVersionOffset, 0, header.size() - kVersionOffset);
-  header[kVersionOffset] = 0x00;
-  header[kVersionOffset + 1] = 0x04;
+  VaultHeaderView header = VaultHeader();
+  header.Clear();
+  header.SetFormatVersion(VaultHeaderView::kFormatVersion);
   if (create_) {
-    SetFlags(kFlagPcOwned);
+    header.SetFlags(VaultHeaderView::kFlagPcOwned);
     applyPassphrase(errors);  // cannot fail on a PC-owned database
   }
   if (!SaveHeader(errors)) return false;
@@ -267,21 +259,18 @@ bool LockwellDatabase::getDefaultLabel(ErrorList& errors, uint32_t category, int
 }
 
 bool LockwellDatabase::verifyPassphrase(ErrorList& errors, std::string_view passphrase) {
-  const std::string& header = GetHeader();
-  if (header.size() != kHeaderSize) {
+  if (!HasVaultHeader()) {
     errors.Append(PalmDatabase::ModuleId(), PalmDatabase::kErrNotOpen, "Database not open!");
     return false;
   }
-  if (header[kHasPassphraseOffset] == 0) {
+  const ConstVaultHeaderView header = VaultHeader();
+  if (!header.HasPassphrase()) {
     if (passphrase.empty()) return true;
     errors.Append(module.Id(), kErrNoPassphraseNeeded, kNoPassphraseNeededText);
     return false;
   }
-  Salt salt;
-  std::memcpy(salt.data(), header.data() + kSaltOffset, salt.size());
-  Digest digest = PassphraseDigest(passphrase, salt);
-  const bool equal =
-      PassphraseDigestsEqual(digest, reinterpret_cast<const uint8_t*>(header.data() + kDigestOffset));
+  Digest digest = PassphraseDigest(passphrase, header.PassphraseSalt());
+  const bool equal = PassphraseDigestsEqual(digest, header.StoredDigest().data());
   WipeBytes(digest.data(), digest.size());
   if (equal) return true;
   errors.Append(module.Id(), kErrInvalidPassphrase, kInvalidPassphraseText);
@@ -293,32 +282,28 @@ bool LockwellDatabase::applyPassphrase(ErrorList& errors) {
     errors.Append(module.Id(), kErrCannotChangePassphrase, kCannotChangeText);
     return false;
   }
-  std::string& header = GetHeader();
+  VaultHeaderView header = VaultHeader();
   if (passphrase_.empty()) {
     // No passphrase: has-passphrase, digest and the reserved byte go; the
     // salt stays.
-    std::memset(header.data() + kHasPassphraseOffset, 0, kSaltOffset - kHasPassphraseOffset);
+    header.ClearPassphrase();
     return true;
   }
   EntropyDatabase source = entropySource();
   Salt salt = NewSalt(source);
-  std::memcpy(header.data() + kSaltOffset, salt.data(), salt.size());
-  Digest digest = PassphraseDigest(passphrase_.view(), salt);
-  std::memcpy(header.data() + kDigestOffset, digest.data(), digest.size());
-  header[kHasPassphraseOffset] = 1;
+  header.SetPassphraseSalt(salt);
+  header.SetPassphraseDigest(PassphraseDigest(passphrase_.view(), salt));
   return true;
 }
 
 bool LockwellDatabase::deriveKeys(ErrorList& errors) {
   if (!verifyPassphrase(errors, passphrase_.view())) return false;
-  const std::string& header = GetHeader();
-  if (header[kHasPassphraseOffset] == 0) {
+  const ConstVaultHeaderView header = VaultHeader();
+  if (!header.HasPassphrase()) {
     keys_ = VaultKeys::Default();
     return true;
   }
-  Salt salt;
-  std::memcpy(salt.data(), header.data() + kSaltOffset, salt.size());
-  keys_ = VaultKeys::Derived(passphrase_.view(), salt);
+  keys_ = VaultKeys::Derived(passphrase_.view(), header.PassphraseSalt());
   return true;
 }
 
@@ -330,12 +315,12 @@ bool LockwellDatabase::changePassphrase(ErrorList& errors, const SecureString& n
   if (!PurgeAllDeleted(errors) || !BackupNow(errors)) return false;
 
   const VaultKeys oldKeys = keys_;
-  const SecureString keptFields(std::string_view(GetHeader()).substr(kPassphraseFieldsOffset, kPassphraseFieldsSize));
+  const SecureString keptFields(VaultHeader().PassphraseFields());
   SecureString oldPassphrase = passphrase_;
   passphrase_ = newPassphrase;
 
   auto putBackFields = [&] {
-    GetHeader().replace(kPassphraseFieldsOffset, kPassphraseFieldsSize, keptFields.view());
+    VaultHeader().SetPassphraseFields(keptFields.view());
     passphrase_ = oldPassphrase;
   };
   if (!applyPassphrase(errors) || !deriveKeys(errors)) {
@@ -373,27 +358,21 @@ bool LockwellDatabase::changePassphrase(ErrorList& errors, const SecureString& n
   return true;
 }
 
+bool LockwellDatabase::hasPassphrase() const { return HasVaultHeader() && VaultHeader().HasPassphrase(); }
+
 bool LockwellDatabase::passphraseChangedOnHandheld() const {
-  const std::string& header = const_cast<LockwellDatabase*>(this)->GetHeader();
-  if (header.size() != kHeaderSize) return false;
-  return header[kPassphraseChangedOffset] != 0 || header[kPassphraseChangedOffset + 1] != 0;
+  return HasVaultHeader() && VaultHeader().PassphraseChanged();
 }
 
 bool LockwellDatabase::clearPassphraseChangedFlag(ErrorList& errors) {
-  std::string& header = GetHeader();
-  if (header.size() != kHeaderSize) return SaveHeader(errors);  // reports the closed database
-  header[kPassphraseChangedOffset] = 0;
-  header[kPassphraseChangedOffset + 1] = 0;
+  if (!HasVaultHeader()) return SaveHeader(errors);  // reports the closed database
+  VaultHeader().SetPassphraseChanged(false);
   return SaveHeader(errors);
 }
 
-bool LockwellDatabase::needsResort() const {
-  return (const_cast<LockwellDatabase*>(this)->Flags() & kFlagNeedsResort) != 0;
-}
+bool LockwellDatabase::needsResort() const { return HasVaultHeader() && VaultHeader().NeedsResort(); }
 
-bool LockwellDatabase::isPcOwned() const {
-  return (const_cast<LockwellDatabase*>(this)->Flags() & kFlagPcOwned) != 0;
-}
+bool LockwellDatabase::isPcOwned() const { return HasVaultHeader() && VaultHeader().IsPcOwned(); }
 
 bool LockwellDatabase::resortAfterHotSync(ErrorList& errors) {
   // The same moves as taking each marked record out and inserting it with
@@ -419,9 +398,8 @@ bool LockwellDatabase::resortAfterHotSync(ErrorList& errors) {
     if (!RepositionImpl(errors, record, &cache)) return false;
     // Another record stands at `position` now; look at it next.
   }
-  const uint32_t flags = Flags();
-  if ((flags & kFlagNeedsResort) != 0) {
-    SetFlags(flags & ~kFlagNeedsResort);
+  if (needsResort()) {
+    VaultHeader().SetFlag(VaultHeaderView::kFlagNeedsResort, false);
     if (!SaveHeader(errors)) return false;
   }
   return change.Commit(errors);
@@ -473,22 +451,8 @@ EntropyDatabase LockwellDatabase::entropySource() {
   return source;
 }
 
-uint16_t LockwellDatabase::formatVersion() {
-  const std::string& header = GetHeader();
-  if (header.size() < kVersionOffset + 2) return 0;
-  return static_cast<uint16_t>(static_cast<uint8_t>(header[kVersionOffset]) |
-                               static_cast<uint8_t>(header[kVersionOffset + 1]) << 8);
-}
-
-uint32_t LockwellDatabase::Flags() {
-  const std::string& header = GetHeader();
-  if (header.size() != kHeaderSize) return 0;
-  return LoadLE32(header.data() + kFlagsOffset);
-}
-
-void LockwellDatabase::SetFlags(uint32_t flags) {
-  std::string& header = GetHeader();
-  if (header.size() == kHeaderSize) StoreLE32(header.data() + kFlagsOffset, flags);
+uint16_t LockwellDatabase::formatVersion() const {
+  return HasVaultHeader() ? VaultHeader().FormatVersion() : 0;
 }
 
 const char* LockwellDatabase::ModuleNameText() { return module.Name(); }

@@ -5,22 +5,8 @@
 // conflict pass after a passphrase change on the handheld, and the category
 // display preferences kept in the reserved record 0.
 //
-// Vault part of the header area (the first 284 bytes are PalmHeaderView's).
-// WARNING: embedded in every .lwdb file and shared with the handheld program
-// and the conduit; never change it.
-//
-//   OFFSET SIZE  MEANING
-//      284    2  format version, written 00 04 (1024 read little-endian);
-//                a database above 1024 is refused
-//      286    1  has-passphrase: 0 none (default key), 1 salt and digest valid
-//      287   16  passphrase digest (PassphraseDigest over passphrase, salt)
-//      303    1  reserved; zeroed with 286-302 when the passphrase goes
-//      304    8  salt of key derivation and of the digest
-//      312    2  passphrase-changed marker: nonzero when the handheld changed
-//                the passphrase since the PC last processed the file
-//      314    2  not used here
-//      316    4  flags: bit 0 records must be re-sorted; bit 1 PC-owned
-//      320 4096  not used here; zeroed on creation
+// The vault's part of the header area (bytes 284-4415, after the Palm
+// part) is read and written through VaultHeaderView, which has its layout.
 //
 // Ownership: owns its record file (through PalmDatabase), the keys, the
 // passphrase and the preferences table.  Records point back to it.  The keys
@@ -42,6 +28,7 @@
 #include "vault/CategoryPrefs.h"
 #include "vault/CategoryPrefsTable.h"
 #include "vault/EntropyDigest.h"
+#include "vault/VaultHeaderView.h"
 #include "vault/VaultKeys.h"
 
 namespace lockwell {
@@ -50,21 +37,6 @@ class LockwellRecord;
 
 class LockwellDatabase : public PalmDatabase {
  public:
-  static constexpr uint32_t kHeaderSize = 4416;
-  static constexpr size_t kVersionOffset = 284;
-  static constexpr size_t kHasPassphraseOffset = 286;
-  static constexpr size_t kDigestOffset = 287;
-  static constexpr size_t kReservedOffset = 303;
-  static constexpr size_t kSaltOffset = 304;
-  static constexpr size_t kPassphraseChangedOffset = 312;
-  static constexpr size_t kFlagsOffset = 316;
-  static constexpr size_t kUnusedOffset = 320;
-  static constexpr size_t kUnusedSize = 4096;
-
-  static constexpr uint16_t kFormatVersion = 1024;
-  static constexpr uint32_t kFlagNeedsResort = 1;
-  static constexpr uint32_t kFlagPcOwned = 2;
-
   // Codes of this module (callers test them together with ModuleId()).
   static constexpr uint32_t kErrInvalidPassphrase = 0x80010000;
   static constexpr uint32_t kErrNoPassphraseNeeded = 0x80010001;
@@ -129,6 +101,8 @@ class LockwellDatabase : public PalmDatabase {
   // passphrase fields reach the file together or not at all; a failure
   // keeps the old passphrase.
   bool changePassphrase(ErrorList& errors, const SecureString& newPassphrase);
+  // The header says a passphrase protects the database (false while closed).
+  bool hasPassphrase() const;
   bool passphraseChangedOnHandheld() const;
   bool clearPassphraseChangedFlag(ErrorList& errors);
   bool needsResort() const;
@@ -160,8 +134,8 @@ class LockwellDatabase : public PalmDatabase {
   // from.
   const VaultKeys& keys() const { return keys_; }
   EntropyDatabase entropySource();
-  // Header bytes 284-285 read little-endian.
-  uint16_t formatVersion();
+  // The header's format version; 0 while closed.
+  uint16_t formatVersion() const;
 
   static const char* ModuleNameText();
   // 0 until the first database object was constructed.
@@ -182,8 +156,11 @@ class LockwellDatabase : public PalmDatabase {
   struct SortCache;
   bool InsertSortedImpl(ErrorList& errors, LockwellRecord& record, SortCache* cache);
   bool RepositionImpl(ErrorList& errors, LockwellRecord& record, SortCache* cache);
-  uint32_t Flags();
-  void SetFlags(uint32_t flags);
+  // True while the header area is loaded (open), so the views below apply.
+  bool HasVaultHeader() const { return GetHeader().size() == VaultHeaderView::kSize; }
+  // REQUIRES: HasVaultHeader().
+  VaultHeaderView VaultHeader() { return VaultHeaderView(GetHeader()); }
+  ConstVaultHeaderView VaultHeader() const { return ConstVaultHeaderView(GetHeader()); }
 
   std::string path_;
   SecureString passphrase_;

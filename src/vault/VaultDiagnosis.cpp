@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "palmdb/ByteOrder.h"
 #include "palmdb/PalmHeaderView.h"
 #include "vault/CategoryPrefsTable.h"
-#include "vault/LockwellDatabase.h"
+#include "vault/VaultHeaderView.h"
 
 namespace lockwell {
 namespace {
 
 constexpr uint64_t kHeaderAreaStart = 20;  // the record file's header area
-// The vault's fields end with the flags word.
-constexpr size_t kFieldsEnd = LockwellDatabase::kFlagsOffset + 4;
 
 std::string Number(uint64_t value) { return std::to_string(value); }
 
@@ -27,31 +24,28 @@ void Add(VaultDiagnosis& result, const char* kind, uint64_t offset, std::string 
 void ScanHeader(const RecordFileDiagnosis& file, VaultDiagnosis& result) {
   if (!file.headerAreaReadable || file.headerArea.size() < PalmHeaderView::kSize) return;
   const std::string_view header = file.headerArea;
-  if (header.size() != LockwellDatabase::kHeaderSize) {
+  using View = ConstVaultHeaderView;
+  if (header.size() != View::kSize) {
     Add(result, "wrong-header-size", 8,
         "the header area holds " + Number(header.size()) + " bytes; an account database has " +
-            Number(LockwellDatabase::kHeaderSize));
+            Number(View::kSize));
   }
-  if (header.size() < kFieldsEnd) return;
-  const char* fields = header.data();
-  const uint16_t version =
-      static_cast<uint16_t>(static_cast<uint8_t>(fields[LockwellDatabase::kVersionOffset]) |
-                            static_cast<uint8_t>(fields[LockwellDatabase::kVersionOffset + 1]) << 8);
-  if (version > LockwellDatabase::kFormatVersion) {
-    Add(result, "newer-format-version", kHeaderAreaStart + LockwellDatabase::kVersionOffset,
-        "format version " + Number(version) + " is newer than " + Number(LockwellDatabase::kFormatVersion) +
+  if (header.size() < View::kFieldsEnd) return;
+  const View fields(header);
+  const uint16_t version = fields.FormatVersion();
+  if (version > View::kFormatVersion) {
+    Add(result, "newer-format-version", kHeaderAreaStart + View::kVersionOffset,
+        "format version " + Number(version) + " is newer than " + Number(View::kFormatVersion) +
             ", the newest this program reads");
   }
-  const uint8_t hasPassphrase = static_cast<uint8_t>(fields[LockwellDatabase::kHasPassphraseOffset]);
+  const uint8_t hasPassphrase = fields.HasPassphraseByte();
   if (hasPassphrase > 1) {
-    Add(result, "bad-passphrase-flag", kHeaderAreaStart + LockwellDatabase::kHasPassphraseOffset,
+    Add(result, "bad-passphrase-flag", kHeaderAreaStart + View::kHasPassphraseOffset,
         "the has-passphrase byte is " + Number(hasPassphrase) + " (0 or 1 expected)");
   }
   result.headerRead = true;
-  result.resortPending =
-      (LoadLE32(fields + LockwellDatabase::kFlagsOffset) & LockwellDatabase::kFlagNeedsResort) != 0;
-  result.passphraseUpdatePending = fields[LockwellDatabase::kPassphraseChangedOffset] != 0 ||
-                                   fields[LockwellDatabase::kPassphraseChangedOffset + 1] != 0;
+  result.resortPending = fields.NeedsResort();
+  result.passphraseUpdatePending = fields.PassphraseChanged();
 }
 
 void ScanPreferences(const RecordFileDiagnosis& file, VaultDiagnosis& result) {

@@ -1,7 +1,7 @@
 // VaultDiagnosis: the vault layer's scan of a record file's bytes, over what
 // the record-file scan could read: record 0, which holds the category
 // preferences (CategoryPrefsTable.h), and the vault's own header fields
-// (LockwellDatabase.h).  It reports and never repairs; an open replaces a
+// (VaultHeaderView.h).  It reports and never repairs; an open replaces a
 // preferences blob that does not parse with the defaults without a word.
 //
 // Kinds (offset -> what it points at):

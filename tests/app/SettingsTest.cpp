@@ -9,12 +9,12 @@
 
 #include "app/Settings.h"
 #include "platform/Registry.h"
-#include "platform/TestFolder.h"
+#include "support/TempDir.h"
 
 namespace lockwell {
 namespace {
 
-using testing::TestFolder;
+using testing::TempDir;
 constexpr auto Ok = RegistryStatus::Ok;
 const std::string kListPath = std::string(kSettingsKeyPath) + "\\DatabaseList";
 
@@ -41,7 +41,7 @@ class SettingsTest : public ::testing::Test {
 
   static RegistryKey ListKey() { return CreateKey(Hive::CurrentUser, kListPath); }
 
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
 };
 
 TEST_F(SettingsTest, ACommandLinePathIsRememberedOnceWhateverItsCase) {
@@ -107,7 +107,7 @@ TEST_F(SettingsTest, NumberingFollowsNextIndexWithoutOverwritingAnEntry) {
        {"NextIndex=dword:0", "FFFFFFFF=new"}},
   };
   for (const auto& c : cases) {
-    TestFolder fresh;
+    TempDir fresh{TempDir::kUserFolders};
     RegistryKey list = ListKey();
     for (const auto& value : c.before) ASSERT_EQ(list.SetValue(value), Ok);
     AddDatabaseEntry("new");

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliFixture.h"
 #include "cli/CliRunner.h"
 #include "cli/HandheldStyle.h"
 #include "cli/JsonValue.h"
+#include "support/LittleEndian.h"
 #include "support/TempDir.h"
 
 namespace lockwell::testing {
 namespace {
-
-using Args = std::vector<std::string>;
 
 constexpr uint64_t kArea = 20;  // the header area in the file
 const char* const kSecrets[] = {"TopSecret", "8812"};
@@ -29,21 +29,11 @@ const char* const kSecrets[] = {"TopSecret", "8812"};
 // sequence (a window title) in it.
 const std::string kHostileName = "Unfiled\x1b]0;pwn\x07x";
 
-uint32_t WordAt(const std::string& bytes, uint64_t offset) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(offset + i));
-  return value;
-}
-
-void PutWordAt(std::string& bytes, uint64_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<char>(value >> (8 * i));
-}
-
 // Where things lie in a sound file, read from its own fields.
 struct Layout {
   explicit Layout(const std::string& bytes)
-      : index(WordAt(bytes, 12)), dataEnd(WordAt(bytes, 16)), count(WordAt(bytes, index + 8)) {
-    for (uint32_t n = 0; n < count; ++n) slots.push_back(WordAt(bytes, Entry(n)));
+      : index(Word(bytes, 12)), dataEnd(Word(bytes, 16)), count(Word(bytes, index + 8)) {
+    for (uint32_t n = 0; n < count; ++n) slots.push_back(Word(bytes, Entry(n)));
   }
   uint64_t Entry(uint32_t record) const { return index + 12 + 4ull * record; }
   uint64_t Prefix(uint32_t record) const { return slots.at(record) + 8; }
@@ -61,13 +51,6 @@ struct Layout {
   std::vector<uint64_t> slots;
 };
 
-// The files of a folder but the runner's own, byte for byte.
-std::map<std::string, std::string> Files(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : dir.Names())
-    if (name[0] != '.') files[name] = ReadWhole(dir.File(name));
-  return files;
-}
 
 // The text line check prints for a finding, up to its text.
 std::string WhereLine(const std::string& kind, uint64_t offset, std::optional<uint32_t> record) {
@@ -166,7 +149,7 @@ TEST_F(CheckTest, EachFaultIsNamedWithWhereItLies) {
     bool opens;  // the accounts are decrypted as well
   } cases[] = {
       // Record 1's slot grows over record 2's header, which follows it.
-      {"overlapping slots", [&](auto& b) { PutWordAt(b, at.slots[1], WordAt(b, at.slots[1]) + 16); },
+      {"overlapping slots", [&](auto& b) { PutWordAt(b, at.slots[1], Word(b, at.slots[1]) + 16); },
        "overlapping-slots", at.slots[2], 2, true},
       {"a shared slot", [&](auto& b) { PutWordAt(b, at.Entry(3), static_cast<uint32_t>(at.slots[2])); },
        "shared-slot", at.slots[2], 3, true},
@@ -234,7 +217,7 @@ TEST_F(CheckTest, AFindingOnAnAccountCarriesItsRecordIdAndNothingDecrypted) {
   WriteWhole(Db(), bytes);
   JsonValue json;
   const CliResult r = Check(7, json);
-  const uint32_t recordId = WordAt(bytes, at.Prefix(last));
+  const uint32_t recordId = Word(bytes, at.Prefix(last));
   const JsonValue* finding = FindInJson(json, "digest-mismatch", at.slots[last]);
   ASSERT_NE(finding, nullptr);
   EXPECT_EQ((*finding)["recordId"].Integer(), recordId);

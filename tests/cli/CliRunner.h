@@ -27,6 +27,17 @@ struct CliResult {
   std::string err;
 };
 
+// In a forked child: replaces it with `lockwell args...`; exits 127 when
+// the program cannot be started.
+[[noreturn]] inline void ExecCli(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(LOCKWELL_BINARY));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(LOCKWELL_BINARY, argv.data());
+  _exit(127);
+}
+
 // How the child runs: as the test does, or, when the test runs as root, as
 // the unprivileged user "nobody" (root may write where the permissions
 // forbid it, so a read-only file is read-only only to another user).
@@ -51,12 +62,7 @@ inline pid_t StartCli(const std::vector<std::string>& args, const std::string& i
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(126);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(LOCKWELL_BINARY));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(LOCKWELL_BINARY, argv.data());
-    _exit(127);
+    ExecCli(args);
   }
   return pid;
 }

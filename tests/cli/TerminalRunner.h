@@ -54,14 +54,7 @@ inline TerminalResult RunOnTerminal(const std::vector<std::string>& args, const 
   result.before = FreshTerminalSettings();
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, &result.before, nullptr);
-  if (pid == 0) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(LOCKWELL_BINARY));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(LOCKWELL_BINARY, argv.data());
-    _exit(127);
-  }
+  if (pid == 0) ExecCli(args);
   if (pid < 0) return result;
   size_t seen = 0;  // the screen before this is answered already
   auto readSome = [&](int timeoutMs) {

@@ -9,13 +9,13 @@
 #include "SimState.h"
 #include "hotsync/HotSyncBinding.h"
 #include "hotsync/ProductVersion.h"
-#include "platform/TestFolder.h"
+#include "support/TempDir.h"
 
 namespace lockwell {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestFolder;
+using testing::TempDir;
 
 const char* const kSuite[] = {"userdata.dll", "hsapi.dll", "condmgr.dll", "instaide.dll"};
 const std::string kNoCondmgr =
@@ -90,7 +90,7 @@ class HotSyncBindingTest : public ::testing::Test {
     return folders;
   }
 
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   palmsim::SimState state;
   const std::string root = folder.Make("Palm");
   const std::string boot = folder.Make("setup");

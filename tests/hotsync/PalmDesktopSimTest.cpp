@@ -6,7 +6,7 @@
 #include <string>
 
 #include "hotsync/HotSyncBinding.h"
-#include "platform/TestFolder.h"
+#include "support/TempDir.h"
 
 namespace lockwell {
 namespace {
@@ -17,7 +17,7 @@ int RunSim(const std::string& arguments) {
 }
 
 TEST(PalmDesktopSimTest, SetsUpUsersAndPlaysAHotSync) {
-  testing::TestFolder folder;
+  testing::TempDir folder{testing::TempDir::kUserFolders};
   const std::string state = folder / "state";
   folder.Set("PALM_DESKTOP_SIM_DIR", state);
   ASSERT_EQ(RunSim("init zed Alpha"), 0);

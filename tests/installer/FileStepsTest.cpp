@@ -8,7 +8,7 @@
 #include <string>
 
 #include "installer/FileSteps.h"
-#include "platform/TestFolder.h"
+#include "support/TempDir.h"
 
 namespace lockwell::testing {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(CreateFolderTreeTest, CreatesWhatIsMissingAndNamesWhatIsInTheWay) {
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   const std::string root = folder.Make("t");
   WriteWhole(root + "/file", "x");
   fs::create_directories(root + "/exists/inner");
@@ -48,7 +48,7 @@ TEST(CreateFolderTreeTest, CreatesWhatIsMissingAndNamesWhatIsInTheWay) {
 }
 
 TEST(CopyInstallFileTest, CopiesContentAndProgramBits) {
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   const std::string source = folder / "LockwellPC.dat";
   const std::string destination = folder / "LockwellPC";
   WriteWhole(source, "program");
@@ -95,7 +95,7 @@ TEST(CopyInstallFileTest, ClearsReadOnlyStateAndCopiesAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TestFolder folder;
+    TempDir folder{TempDir::kUserFolders};
     const std::string source = folder / "new";
     const std::string target = folder.Make("install");
     const std::string destination = target + "/LockwellPC";

@@ -1,5 +1,5 @@
 // A machine to install on: a scratch folder with every special folder and
-// the registry inside it (TestFolder), an installation package with small
+// the registry inside it (TempDir), an installation package with small
 // stand-ins for the files this project does not build and the simulator's
 // userdata.dll, and, on request, Palm Desktop (the simulator) with its
 // HotSync users.
@@ -19,7 +19,7 @@
 #include "installer/InstallFiles.h"
 #include "installer/InstallOptions.h"
 #include "platform/Registry.h"
-#include "platform/TestFolder.h"
+#include "support/TempDir.h"
 
 namespace lockwell::testing {
 
@@ -103,7 +103,7 @@ class InstallerFixture : public ::testing::Test {
     chmod(path.c_str(), 0755);
   }
 
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   palmsim::SimState state;
   const std::string package = folder.Make("package");
   const std::string palmRoot = folder.Make("Palm");

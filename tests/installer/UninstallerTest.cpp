@@ -50,7 +50,7 @@ class UninstallerTest : public InstallerFixture {
 };
 
 TEST(StartMenuEntryTest, ReadsBackTheTargetOfEveryLinkShellLinkWrites) {
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   const std::string names[] = {
       "plain",     "with space", " leading blank", "quote\"d", "back\\slash", "100%",
       "$HOME",     "tick`",      "tab\there",      "caf\xc3\xa9", "line\nbreak",

@@ -249,11 +249,11 @@ TEST_F(PalmDatabaseHeaderTest, DeleteCategoryMovesLiveRecordsToUnfiledAsModified
     EXPECT_EQ(Names(*db), (std::vector<std::string>{"Unfiled", "Keep"}));
     EXPECT_EQ(UniqId(*db, 2), 3);
 
-    const Seen expected[] = {{1, false, R::STATUS_MODIFIED, 0, 0, "a"},
-                             {2, false, R::STATUS_MODIFIED, 0, 0, "b"},
-                             {3, true, R::STATUS_NEW, 0, 0, "c"},
-                             {4, false, R::STATUS_DELETED, 0, 2, std::string(1, '\0')},
-                             {5, false, R::STATUS_UNCHANGED, 0, 1, "e"}};
+    const StoredRecord expected[] = {{1, false, R::STATUS_MODIFIED, 0, 0, "a"},
+                                     {2, false, R::STATUS_MODIFIED, 0, 0, "b"},
+                                     {3, true, R::STATUS_NEW, 0, 0, "c"},
+                                     {4, false, R::STATUS_DELETED, 0, 2, std::string(1, '\0')},
+                                     {5, false, R::STATUS_UNCHANGED, 0, 1, "e"}};
     for (uint32_t p = 0; p < 5; ++p) {
       R record(db.get());
       ASSERT_TRUE(db->ReadRecordAt(errors_, p, record)) << errors_.Summary();

@@ -16,7 +16,7 @@ using R = PalmDatabaseRecord;
 
 class PalmDatabaseModelTest : public PalmTest {
  protected:
-  using Model = std::vector<Seen>;
+  using Model = std::vector<StoredRecord>;
 
   void ExpectSame(PalmDatabase& db, const Model& model) {
     ASSERT_TRUE(db.CheckInvariants());
@@ -27,7 +27,7 @@ class PalmDatabaseModelTest : public PalmTest {
     uint32_t live = 0;
     ASSERT_TRUE(db.GetRecordCount(errors, false, live));
     uint32_t modelLive = 0;
-    for (const Seen& s : model) modelLive += s.status != R::STATUS_DELETED;
+    for (const StoredRecord& s : model) modelLive += s.status != R::STATUS_DELETED;
     EXPECT_EQ(live, modelLive);
     for (uint32_t p = 0; p < count; ++p) {
       R record(&db);
@@ -37,7 +37,7 @@ class PalmDatabaseModelTest : public PalmTest {
     // Scans by category agree with a filter over the model.
     for (uint32_t category : {0u, 1u, 2u, ALL_CATEGORIES}) {
       std::vector<uint32_t> expected, seen;
-      for (const Seen& s : model)
+      for (const StoredRecord& s : model)
         if (s.status != R::STATUS_DELETED && (category == ALL_CATEGORIES || s.category == category))
           expected.push_back(s.recordId);
       R record(&db);
@@ -65,7 +65,7 @@ TEST_F(PalmDatabaseModelTest, RandomOperationsAgreeWithAVectorModel) {
       return bytes;
     };
     auto hasKey = [](const Model& model, uint32_t id, bool desktop) {
-      for (const Seen& s : model)
+      for (const StoredRecord& s : model)
         if (s.recordId == id && s.desktopId == desktop) return true;
       return false;
     };
@@ -85,7 +85,7 @@ TEST_F(PalmDatabaseModelTest, RandomOperationsAgreeWithAVectorModel) {
         const uint32_t op = pick(10);
         if (op <= 3) {
           // Insert somewhere, with a key that may exist already.
-          Seen s{pick(30), pick(2) == 1, pick(4), pick(4), pick(3), payload()};
+          StoredRecord s{pick(30), pick(2) == 1, pick(4), pick(4), pick(3), payload()};
           R record = MakeRecord(db.get(), s.recordId, s.desktopId, s.status, s.category, s.payload, s.flags);
           const bool markNew = op == 3 || pick(2) == 1;
           if (markNew && s.status == R::STATUS_UNCHANGED) s.status = R::STATUS_NEW;
@@ -110,7 +110,7 @@ TEST_F(PalmDatabaseModelTest, RandomOperationsAgreeWithAVectorModel) {
           uint32_t p = pick(size);
           R record(db.get());
           ASSERT_TRUE(db->ReadRecordAt(errors, p, record));
-          Seen s = model[p];
+          StoredRecord s = model[p];
           s.payload = payload();
           s.category = pick(3);
           s.status = pick(4);
@@ -147,11 +147,11 @@ TEST_F(PalmDatabaseModelTest, RandomOperationsAgreeWithAVectorModel) {
           model.erase(model.begin() + p);
         } else if (op == 8) {
           ASSERT_TRUE(db->PurgeAllDeleted(errors)) << errors.Summary();
-          std::erase_if(model, [](const Seen& s) { return s.status == R::STATUS_DELETED; });
+          std::erase_if(model, [](const StoredRecord& s) { return s.status == R::STATUS_DELETED; });
         } else if (op == 9) {
           uint32_t category = 1 + pick(2);
           ASSERT_TRUE(db->DeleteCategory(errors, category)) << errors.Summary();
-          for (Seen& s : model) {
+          for (StoredRecord& s : model) {
             if (s.category != category || s.status == R::STATUS_DELETED) continue;
             s.category = 0;
             if (s.status != R::STATUS_NEW) s.status = R::STATUS_MODIFIED;

@@ -61,7 +61,7 @@ TEST_F(PalmDatabaseRecordTest, StatusChangesFollowTheTransitionTable) {
     R record = MakeRecord(db.get(), 40, false, c.from, 1, "payload");
     ErrorList errors;
     EXPECT_EQ(c.op(errors, record), c.ok);
-    Seen seen = See(record);
+    StoredRecord seen = See(record);
     EXPECT_EQ(seen.status, c.to);
     if (c.code != 0) {
       EXPECT_TRUE(HasRecordError(errors, c.code));
@@ -78,10 +78,10 @@ TEST_F(PalmDatabaseRecordTest, RefusalsAndSettersKeepOrChangeTheRightFields) {
   // record is deleted.
   R deleted = MakeRecord(db.get(), 4, false, R::STATUS_DELETED, 1, "abc");
   EXPECT_FALSE(deleted.MarkNew(errors));
-  EXPECT_EQ(See(deleted), (Seen{4, false, 1, 0, 1, "abc"}));
+  EXPECT_EQ(See(deleted), (StoredRecord{4, false, 1, 0, 1, "abc"}));
   EXPECT_TRUE(deleted.SetCategory(errors, 7));
   EXPECT_TRUE(deleted.SetPayload(errors, "xyz"));
-  EXPECT_EQ(See(deleted), (Seen{4, false, 1, 0, 7, "xyz"}));
+  EXPECT_EQ(See(deleted), (StoredRecord{4, false, 1, 0, 7, "xyz"}));
 
   // MarkDeleted zeroes the payload but keeps its length.
   R record = MakeRecord(db.get(), 5, false, R::STATUS_UNCHANGED, 2, std::string("se\0cret", 7));
@@ -97,7 +97,7 @@ TEST_F(PalmDatabaseRecordTest, DeserializeNeedsTheWholePrefix) {
   struct Case {
     size_t length;
     bool ok;
-    Seen seen;
+    StoredRecord seen;
   } cases[] = {
       {0, false, {0, false, 9, 9, 9, "old"}},          {3, false, {0, false, 9, 9, 9, "old"}},
       {4, false, {0x01020304, false, 9, 9, 9, "old"}}, {5, false, {0x01020304, true, 9, 9, 9, "old"}},
@@ -123,7 +123,7 @@ TEST_F(PalmDatabaseRecordTest, SerializeWritesTheStoredLayoutAndReadsAnyDesktopB
   R record;
   ErrorList errors;
   ASSERT_TRUE(record.Deserialize(errors, raw.Bytes(), 3));
-  EXPECT_EQ(See(record), (Seen{0xA1B2C3D4, true, 2, 3, 11, "body"}));
+  EXPECT_EQ(See(record), (StoredRecord{0xA1B2C3D4, true, 2, 3, 11, "body"}));
   R::Extra extra{};
   record.GetExtra(errors, extra);
   EXPECT_EQ(std::string(extra.begin(), extra.end()), "12345678");
@@ -141,14 +141,14 @@ TEST_F(PalmDatabaseRecordTest, ResetClearsTheRecordButKeepsItsDatabase) {
   R record = MakeRecord(db.get(), 8, true, R::STATUS_MODIFIED, 3, "data", R::FLAG_PENDING);
   ASSERT_TRUE(record.SetExtra(errors, R::Extra{1, 2, 3, 4, 5, 6, 7, 8}));
   ASSERT_TRUE(record.Reset(errors, false));
-  EXPECT_EQ(See(record), Seen{});
+  EXPECT_EQ(See(record), StoredRecord{});
   R::Extra extra{};
   record.GetExtra(errors, extra);
   EXPECT_EQ(extra, R::Extra{});
   EXPECT_EQ(record.GetDatabase(), db.get());
 
   ASSERT_TRUE(record.Reset(errors, true));
-  EXPECT_EQ(See(record), (Seen{1, true, R::STATUS_NEW, 0, 0, ""}));
+  EXPECT_EQ(See(record), (StoredRecord{1, true, R::STATUS_NEW, 0, 0, ""}));
 }
 
 TEST_F(PalmDatabaseRecordTest, NewIdsCountUpAndReachTheFile) {
@@ -158,10 +158,10 @@ TEST_F(PalmDatabaseRecordTest, NewIdsCountUpAndReachTheFile) {
     R first(errors, db.get(), true);
     R second(db.get());
     ASSERT_TRUE(second.AssignNewId(errors)) << errors.Summary();
-    EXPECT_EQ(See(first), (Seen{1, true, R::STATUS_NEW, 0, 0, ""}));
-    EXPECT_EQ(See(second), (Seen{2, true, R::STATUS_NEW, 0, 0, ""}));
+    EXPECT_EQ(See(first), (StoredRecord{1, true, R::STATUS_NEW, 0, 0, ""}));
+    EXPECT_EQ(See(second), (StoredRecord{2, true, R::STATUS_NEW, 0, 0, ""}));
   }
-  EXPECT_EQ(Le32At(ReadRawDatabase(path_).header, 280), 2u);
+  EXPECT_EQ(Word(ReadRawDatabase(path_).header, 280), 2u);
 
   ErrorList errors;
   R orphan;

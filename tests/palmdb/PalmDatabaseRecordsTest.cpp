@@ -16,16 +16,8 @@ using R = PalmDatabaseRecord;
 class PalmDatabaseRecordsTest : public PalmTest {
  protected:
   // Every record of `db` in file order, deleted ones included.
-  std::vector<Seen> All(PalmDatabase& db) {
-    std::vector<Seen> seen;
-    uint32_t count = 0;
-    EXPECT_TRUE(db.GetRecordCount(errors_, true, count));
-    for (uint32_t p = 0; p < count; ++p) {
-      R record(&db);
-      EXPECT_TRUE(db.ReadRecordAt(errors_, p, record)) << errors_.Summary();
-      seen.push_back(See(record));
-    }
-    return seen;
+  std::vector<StoredRecord> All(PalmDatabase& db) {
+    return lockwell::testing::ReadStoredRecords(errors_, db);
   }
   uint32_t Count(PalmDatabase& db, bool includeDeleted) {
     uint32_t count = 0;
@@ -106,7 +98,7 @@ TEST_F(PalmDatabaseRecordsTest, DeletedCountIsRecomputedFromTheRecordsOnOpen) {
       EXPECT_EQ(Count(*db, false), 1u);
       EXPECT_EQ(Count(*db, true), 1u);
     }
-    EXPECT_EQ(Le32At(ReadRawDatabase(path_).header, 276), 0u);
+    EXPECT_EQ(Word(ReadRawDatabase(path_).header, 276), 0u);
   }
 }
 
@@ -119,7 +111,7 @@ TEST_F(PalmDatabaseRecordsTest, DeletingANewRecordPurgesItAndAnUnchangedOneKeeps
     ASSERT_TRUE(db->ReadRecordById(errors_, 2, true, fresh));
     ASSERT_TRUE(db->DeleteRecord(errors_, fresh)) << errors_.Summary();
     EXPECT_EQ(Count(*db, true), 1u);
-    EXPECT_EQ(Le32At(db->GetHeader(), 276), 0u);
+    EXPECT_EQ(Word(db->GetHeader(), 276), 0u);
     EXPECT_FALSE(db->HasRecordId({2, true}));
 
     R old(db.get());
@@ -127,13 +119,13 @@ TEST_F(PalmDatabaseRecordsTest, DeletingANewRecordPurgesItAndAnUnchangedOneKeeps
     ASSERT_TRUE(db->DeleteRecord(errors_, old)) << errors_.Summary();
     EXPECT_EQ(Count(*db, true), 1u);
     EXPECT_EQ(Count(*db, false), 0u);
-    EXPECT_EQ(Le32At(db->GetHeader(), 276), 1u);
+    EXPECT_EQ(Word(db->GetHeader(), 276), 1u);
     EXPECT_TRUE(db->CheckInvariants());
   }
   RawContents raw = ReadRawDatabase(path_);
   ASSERT_EQ(raw.records.size(), 2u);
   EXPECT_EQ(raw.records[1], (Raw{1, 0, R::STATUS_DELETED, 0, 0, std::string(15, '\0')}.Bytes()));
-  EXPECT_EQ(Le32At(raw.header, 276), 1u);
+  EXPECT_EQ(Word(raw.header, 276), 1u);
   // The ".bak" copy taken before compaction still holds the dead slots:
   // neither payload may be left in them.
   std::string bak = ReadWhole(path_ + ".bak");
@@ -167,8 +159,9 @@ TEST_F(PalmDatabaseRecordsTest, PurgeZeroesThePayloadInTheFileBeforeGivingUpTheS
       ASSERT_TRUE(c.purge(*db, errors)) << errors.Summary();
       EXPECT_EQ(db->ChangeCount(), changes + 1);
       EXPECT_FALSE(db->HasRecordId({2, false}));
-      EXPECT_EQ(All(*db), (std::vector<Seen>{{1, false, 0, 0, 0, "first"}, {3, false, 0, 0, 0, "third"}}));
-      EXPECT_EQ(Le32At(db->GetHeader(), 276), 0u);
+      EXPECT_EQ(All(*db),
+                (std::vector<StoredRecord>{{1, false, 0, 0, 0, "first"}, {3, false, 0, 0, 0, "third"}}));
+      EXPECT_EQ(Word(db->GetHeader(), 276), 0u);
       EXPECT_TRUE(db->CheckInvariants());
     }
     EXPECT_EQ(ReadWhole(path_ + ".bak").find("purged-secret"), std::string::npos);
@@ -214,7 +207,7 @@ TEST_F(PalmDatabaseRecordsTest, DuplicateKeysAreRepairedWithFreshDesktopIdsOnOpe
     const char* name;
     std::vector<Raw> records;
     uint32_t lastDesktopId;
-    std::vector<Seen> after;
+    std::vector<StoredRecord> after;
     uint32_t lastAfter;
   } cases[] = {
       {"handheld key twice",
@@ -272,7 +265,7 @@ TEST_F(PalmDatabaseRecordsTest, DuplicateKeysAreRepairedWithFreshDesktopIdsOnOpe
       uint32_t number = 0;
       ErrorList lookup;
       EXPECT_FALSE(db.FindPositionById(lookup, duplicated.recordId, duplicated.desktopId, number));
-      EXPECT_EQ(Le32At(db.GetHeader(), 280), c.lastAfter);
+      EXPECT_EQ(Word(db.GetHeader(), 280), c.lastAfter);
       EXPECT_TRUE(db.CheckInvariants());
     }
     // The repair is in the file: a second open finds nothing to repair.
@@ -297,7 +290,7 @@ TEST_F(PalmDatabaseRecordsTest, RecordsTooShortForAPrefixRefuseTheOpen) {
   // Exactly 25 bytes is a record with an empty payload.
   WriteRawDatabase(path_, {Raw{1, 0, 0, 0, 0, ""}});
   auto db = Open();
-  EXPECT_EQ(All(*db), (std::vector<Seen>{{1, false, 0, 0, 0, ""}}));
+  EXPECT_EQ(All(*db), (std::vector<StoredRecord>{{1, false, 0, 0, 0, ""}}));
 }
 
 TEST_F(PalmDatabaseRecordsTest, AFileWithoutTheReservedRecordGetsOne) {
@@ -465,13 +458,13 @@ TEST_F(PalmDatabaseRecordsTest, InsertBeforeNthCountsLiveRecordsAndMarksNew) {
   EXPECT_TRUE(db->AppendNew(quiet, fresh, true));
   EXPECT_TRUE(quiet.Empty()) << quiet.Summary();
 
-  EXPECT_EQ(All(*db), (std::vector<Seen>{{12, true, 2, 0, 0, "z"},
-                                         {1, false, 0, 0, 0, "a"},
-                                         {2, false, 1, 0, 0, ""},
-                                         {10, true, 3, 0, 0, "x"},
-                                         {3, false, 0, 0, 0, "c"},
-                                         {11, true, 3, 0, 0, "y"},
-                                         {1, true, 3, 0, 0, "w"}}));
+  EXPECT_EQ(All(*db), (std::vector<StoredRecord>{{12, true, 2, 0, 0, "z"},
+                                                 {1, false, 0, 0, 0, "a"},
+                                                 {2, false, 1, 0, 0, ""},
+                                                 {10, true, 3, 0, 0, "x"},
+                                                 {3, false, 0, 0, 0, "c"},
+                                                 {11, true, 3, 0, 0, "y"},
+                                                 {1, true, 3, 0, 0, "w"}}));
   // With a deleted record present, an n between the live and the full count
   // names no live record.
   ErrorList gap;
@@ -581,7 +574,7 @@ TEST_F(PalmDatabaseRecordsTest, PositionsOutsideTheRecordsAreRefusedAndRecordZer
   std::string reserved;
   ASSERT_TRUE(db->ReadReservedRecord(errors_, reserved));
   EXPECT_EQ(reserved, "preferences");
-  EXPECT_EQ(All(*db), (std::vector<Seen>{{1, false, 0, 0, 0, "one"}}));
+  EXPECT_EQ(All(*db), (std::vector<StoredRecord>{{1, false, 0, 0, 0, "one"}}));
 }
 
 TEST_F(PalmDatabaseRecordsTest, PrefixesAndSortedPositionsComeFromTheRecords) {
@@ -623,7 +616,7 @@ TEST_F(PalmDatabaseRecordsTest, ReloadFromBackupPutsTheCopyBackAndReloadsTheReco
 
   ASSERT_TRUE(db->ReloadFromBackup(errors_)) << errors_.Summary();
   EXPECT_GT(db->ChangeCount(), changes);
-  EXPECT_EQ(All(*db), (std::vector<Seen>{{1, false, 0, 0, 0, "a"}}));
+  EXPECT_EQ(All(*db), (std::vector<StoredRecord>{{1, false, 0, 0, 0, "a"}}));
   EXPECT_FALSE(db->HasRecordId({2, false}));
   std::string name;
   ASSERT_TRUE(db->GetCategoryName(errors_, 1, name));
@@ -661,7 +654,7 @@ TEST_F(PalmDatabaseRecordsTest, FailedFileWritesLeaveMemoryInLineWithTheFile) {
 
   R record = MakeRecord(db.get(), 3, false, 0, 0, "c");
   ASSERT_TRUE(db->InsertAt(errors_, record, 0, false)) << errors_.Summary();
-  EXPECT_EQ(All(*db), (std::vector<Seen>{
+  EXPECT_EQ(All(*db), (std::vector<StoredRecord>{
                           {3, false, 0, 0, 0, "c"}, {1, false, 0, 0, 0, "a"}, {2, false, 0, 0, 0, "b"}}));
 }
 

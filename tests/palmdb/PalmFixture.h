@@ -21,6 +21,8 @@
 #include "storage/DatabaseFile.h"
 #include "storage/ErrorList.h"
 #include "support/FileBytes.h"
+#include "support/LittleEndian.h"
+#include "support/StoredRecord.h"
 #include "support/TempDir.h"
 
 namespace lockwell::palmtest {
@@ -29,17 +31,9 @@ using lockwell::testing::TempDir;
 
 using lockwell::testing::ReadWhole;
 
-inline std::string Le32(uint32_t value) {
-  std::string bytes;
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-  return bytes;
-}
-
-inline uint32_t Le32At(const std::string& bytes, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(offset + i));
-  return value;
-}
+using lockwell::testing::Le32;
+using lockwell::testing::StoredRecord;
+using lockwell::testing::Word;
 
 // One Palm record as the handheld stores it: ID, desktop byte, status,
 // flags, category, 8 extra bytes, payload.
@@ -148,37 +142,10 @@ inline ::testing::AssertionResult HasRecordError(const ErrorList& errors, uint32
   return HasError(errors, PalmDatabaseRecord::ModuleId(), code, text);
 }
 
-// The fields of a record that tests compare.
-struct Seen {
-  uint32_t recordId = 0;
-  bool desktopId = false;
-  uint32_t status = 0;
-  uint32_t flags = 0;
-  uint32_t category = 0;
-  std::string payload;
-
-  bool operator==(const Seen&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Seen& seen) {
-  return out << "{id " << seen.recordId << (seen.desktopId ? "d" : "h") << ", status " << seen.status
-             << ", flags " << seen.flags << ", category " << seen.category << ", payload \"" << seen.payload
-             << "\"}";
-}
-
-inline Seen See(PalmDatabaseRecord& record) {
-  ErrorList errors;
-  Seen seen;
-  record.GetRecordId(errors, seen.recordId, seen.desktopId);
-  record.GetStatus(errors, seen.status);
-  record.GetSyncFlags(errors, seen.flags);
-  record.GetCategory(errors, seen.category);
-  record.GetPayload(errors, seen.payload);
-  return seen;
-}
-
-inline Seen See(const Raw& raw) {
-  return Seen{raw.recordId, raw.desktopByte != 0, raw.status, raw.flags, raw.category, raw.payload};
+// What a record holds, and what a raw record should read as.
+inline StoredRecord See(PalmDatabaseRecord& record) { return lockwell::testing::ReadStoredRecord(record); }
+inline StoredRecord See(const Raw& raw) {
+  return StoredRecord{raw.recordId, raw.desktopByte != 0, raw.status, raw.flags, raw.category, raw.payload};
 }
 
 // A record of `db` filled without any status rule.

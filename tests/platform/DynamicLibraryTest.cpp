@@ -5,7 +5,7 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/ProgramDirectory.h"
-#include "platform/TestFolder.h"
+#include "support/TempDir.h"
 
 namespace lockwell {
 namespace {
@@ -29,7 +29,7 @@ TEST(DynamicLibraryTest, LoadsByPathAndLooksUpByName) {
 }
 
 TEST(DynamicLibraryTest, ReportsWhatCannotBeLoaded) {
-  testing::TestFolder folder;
+  testing::TempDir folder{testing::TempDir::kUserFolders};
   testing::WriteWhole(folder / "not-a-library.dll", "text, not ELF");
   for (const std::string& name : {folder / "missing.dll", folder / "not-a-library.dll", std::string("")}) {
     DynamicLibrary library;

@@ -10,13 +10,13 @@
 
 #include "platform/Registry.h"
 #include "platform/RegistryLock.h"
-#include "platform/TestFolder.h"
+#include "support/TempDir.h"
 
 namespace lockwell {
 namespace {
 
 using testing::ReadWhole;
-using testing::TestFolder;
+using testing::TempDir;
 using testing::WriteWhole;
 namespace fs = std::filesystem;
 
@@ -50,7 +50,7 @@ class RegistryTest : public ::testing::Test {
     folder.Set("LOCKWELL_REGISTRY_DIR", copy);
   }
 
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   int copies_ = 0;
 };
 
@@ -304,7 +304,7 @@ TEST_F(RegistryTest, ADamagedHiveIsKeptAsideAndReported) {
       {"deletion entry", "REGEDIT4\n[-HKEY_CURRENT_USER\\A]\n"},
   };
   for (const auto& c : cases) {
-    TestFolder fresh;
+    TempDir fresh{TempDir::kUserFolders};
     fs::create_directories(fresh / "registry");
     const std::string hive = fresh / "registry/HKEY_CURRENT_USER.reg";
     WriteWhole(hive, c.text);
@@ -375,7 +375,7 @@ TEST_F(RegistryTest, TheFolderFollowsTheEnvironment) {
       {"no home folder: nowhere", nullptr, nullptr, nullptr, ""},
   };
   for (const auto& c : cases) {
-    TestFolder scope;  // restores the variables afterwards
+    TempDir scope{TempDir::kUserFolders};  // restores the variables afterwards
     auto set = [&](const char* name, const char* value) {
       if (value != nullptr) {
         scope.Set(name, value);

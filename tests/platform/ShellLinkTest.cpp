@@ -6,17 +6,17 @@
 
 #include "platform/ShellLink.h"
 #include "platform/SystemErrorText.h"
-#include "platform/TestFolder.h"
+#include "support/TempDir.h"
 
 namespace lockwell {
 namespace {
 
 using testing::ReadWhole;
-using testing::TestFolder;
+using testing::TempDir;
 using testing::WriteWhole;
 
 TEST(ShellLinkTest, WritesADesktopEntryInPlaceOfTheLink) {
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   const std::string program = folder.Make("Lockwell 4") + "/LockwellPC";
   WriteWhole(program, "#!/bin/sh\n");
   chmod(program.c_str(), 0755);
@@ -47,7 +47,7 @@ TEST(ShellLinkTest, WritesADesktopEntryInPlaceOfTheLink) {
 }
 
 TEST(ShellLinkTest, ExecQuotingKeepsSpecialCharactersLiteral) {
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   const std::string program = folder.Make("a$b\\c") + "/run 100%";
   WriteWhole(program, "#!/bin/sh\n");
   chmod(program.c_str(), 0755);
@@ -61,7 +61,7 @@ TEST(ShellLinkTest, ExecQuotingKeepsSpecialCharactersLiteral) {
 }
 
 TEST(ShellLinkTest, FailsWhereTheEntryCannotBeWritten) {
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   ShellLink link;
   link.SetTarget("/bin/sh");
   errno = 0;

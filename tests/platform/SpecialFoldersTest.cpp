@@ -2,15 +2,15 @@
 
 #include "platform/Registry.h"
 #include "platform/SpecialFolders.h"
-#include "platform/TestFolder.h"
+#include "support/TempDir.h"
 
 namespace lockwell {
 namespace {
 
-using testing::TestFolder;
+using testing::TempDir;
 
 TEST(SpecialFoldersTest, OurOwnVariablesAnswerAsTheyStand) {
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   EXPECT_EQ(SpecialFolders::Documents(), folder / "documents");
   EXPECT_EQ(SpecialFolders::UserPrograms(), folder / "programs");
   EXPECT_EQ(SpecialFolders::CommonPrograms(), folder / "common-programs");
@@ -21,7 +21,7 @@ TEST(SpecialFoldersTest, OurOwnVariablesAnswerAsTheyStand) {
 }
 
 TEST(SpecialFoldersTest, WithoutOverridesTheDesktopConventionsApply) {
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   for (const char* name : {"LOCKWELL_DOCUMENTS_DIR", "LOCKWELL_PROGRAMS_DIR", "LOCKWELL_PROGRAM_FILES_DIR"}) {
     folder.Unset(name);
   }

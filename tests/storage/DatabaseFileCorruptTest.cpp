@@ -180,8 +180,8 @@ TEST_F(DatabaseFileCorruptTest, SlotReachingIntoTheIndexBlockIsNeverWritten) {
 TEST_F(DatabaseFileCorruptTest, ZeroCapacityIndexStillGrows) {
   // An empty index block of capacity 0 is well formed; the first insert
   // must give it room rather than write past it.
-  WriteWhole(path_, std::string("\x8D\x31\x0B\xDC\x3C\xE7\x7B\x0A", 8) + LittleEndian(0) + LittleEndian(20) +
-                        LittleEndian(32) + LittleEndian(0) + LittleEndian(0) + LittleEndian(0));
+  WriteWhole(path_, std::string("\x8D\x31\x0B\xDC\x3C\xE7\x7B\x0A", 8) + Le32(0) + Le32(20) + Le32(32) +
+                        Le32(0) + Le32(0) + Le32(0));
   ErrorList errors;
   uint32_t size = 0;
   {

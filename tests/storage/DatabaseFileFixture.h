@@ -15,6 +15,7 @@
 #include "storage/DatabaseFile.h"
 #include "storage/ErrorList.h"
 #include "support/FileBytes.h"
+#include "support/LittleEndian.h"
 #include "support/TempDir.h"
 
 namespace lockwell::testing {
@@ -32,23 +33,10 @@ constexpr uint32_t kOffsets = kIndex + 12;
 constexpr uint32_t kSlot0 = 548, kSlot1 = 561, kSlot2 = 573, kDataEnd = 586;
 }  // namespace sample
 
-// The little-endian word at `offset` of `bytes`.
-inline uint32_t Word(const std::string& bytes, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(offset + i));
-  return value;
-}
-
-inline std::string LittleEndian(uint32_t value) {
-  std::string bytes;
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-  return bytes;
-}
-
 // Overwrites the word at `offset` of the file at `path`.
 inline void CorruptWord(const std::string& path, size_t offset, uint32_t value) {
   std::string bytes = ReadWhole(path);
-  bytes.replace(offset, 4, LittleEndian(value));
+  PutWordAt(bytes, offset, value);
   WriteWhole(path, bytes);
 }
 
@@ -81,29 +69,21 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual, const std
 // records in order.
 inline void MakeDatabase(const std::string& path, const std::vector<std::string>& records,
                          uint32_t headerSize = 0) {
-  auto put = [](std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
-  };
   uint32_t capacity = 128;
   while (capacity < records.size()) capacity *= 2;
   const uint32_t index = 20 + headerSize;
   uint32_t offset = index + 12 + 4 * capacity;
   std::string slots, offsets;
   for (const std::string& record : records) {
-    put(offsets, offset);
-    put(slots, static_cast<uint32_t>(8 + record.size()));
-    put(slots, 0);
+    offsets += Le32(offset);
+    slots += Le32(static_cast<uint32_t>(8 + record.size())) + Le32(0);
     slots += record;
     offset += static_cast<uint32_t>(8 + record.size());
   }
   std::string file("\x8D\x31\x0B\xDC\x3C\xE7\x7B\x0A", 8);
-  put(file, headerSize);
-  put(file, index);
-  put(file, offset);
+  file += Le32(headerSize) + Le32(index) + Le32(offset);
   file.append(headerSize, '\0');
-  put(file, capacity);
-  put(file, 0);
-  put(file, static_cast<uint32_t>(records.size()));
+  file += Le32(capacity) + Le32(0) + Le32(static_cast<uint32_t>(records.size()));
   file += offsets;
   file.append(4 * (capacity - records.size()), '\0');
   file += slots;

@@ -3,30 +3,20 @@
 //   make_database_file_seeds FOLDER
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "storage/DatabaseFile.h"
+#include "support/FileBytes.h"
+#include "support/LittleEndian.h"
 
 namespace {
 
 using lockwell::DatabaseFile;
 using lockwell::ErrorList;
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<long>(bytes.size()));
-}
-
-void PutWord(std::string& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
-}
+using lockwell::testing::PutWordAt;
+using lockwell::testing::ReadWhole;
+using lockwell::testing::WriteWhole;
 
 bool Make(const std::string& path, uint32_t headerSize, const std::function<bool(DatabaseFile&, ErrorList&)>& fill) {
   ErrorList errors;
@@ -61,7 +51,7 @@ int main(int argc, char** argv) {
   if (!ok) return 1;
 
   // Broken ones, all made from valid-small: H = 4, index block at 24.
-  const std::string small = Read(at("valid-small"));
+  const std::string small = ReadWhole(at("valid-small"));
   const uint32_t firstSlot = 24 + 12 + 4 * 128;
   const std::string magicless = std::string(8, '\0') + small.substr(8);
   struct Damage {
@@ -76,11 +66,11 @@ int main(int argc, char** argv) {
   };
   for (const auto& damage : damages) {
     std::string bytes = small;
-    PutWord(bytes, damage.offset, damage.value);
-    Write(at(damage.name), bytes);
+    PutWordAt(bytes, damage.offset, damage.value);
+    WriteWhole(at(damage.name), bytes);
   }
-  Write(at("bad-empty-file"), "");
-  Write(at("bad-zero-magic"), magicless);
-  Write(at("bad-cut-short"), small.substr(0, small.size() / 2));
+  WriteWhole(at("bad-empty-file"), "");
+  WriteWhole(at("bad-zero-magic"), magicless);
+  WriteWhole(at("bad-cut-short"), small.substr(0, small.size() / 2));
   return 0;
 }

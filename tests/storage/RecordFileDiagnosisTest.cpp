@@ -41,10 +41,6 @@ std::string Describe(const std::vector<DiagnosisFinding>& findings) {
   return ::testing::AssertionFailure() << "found:\n" << Describe(found);
 }
 
-void PutWordAt(std::string& bytes, size_t offset, uint32_t value) {
-  bytes.replace(offset, 4, LittleEndian(value));
-}
-
 class RecordFileDiagnosisTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -10,6 +10,7 @@
 #include "storage/DatabaseFile.h"
 #include "storage/ErrorList.h"
 #include "storage/SecureString.h"
+#include "support/LittleEndian.h"
 #include "vault/AccountFields.h"
 #include "vault/RecordCipher.h"
 #include "vault/VaultKeys.h"
@@ -18,16 +19,6 @@ namespace lockwell::testing {
 namespace {
 
 constexpr uint32_t kHeaderSize = 4416;
-
-void PutLe32(std::string& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
-}
-
-std::string Le32(uint32_t value) {
-  std::string bytes(4, '\0');
-  PutLe32(bytes, 0, value);
-  return bytes;
-}
 
 // A small deterministic generator (xorshift), so that fixtures do not depend
 // on the standard library's distributions.
@@ -104,7 +95,7 @@ std::string Header(const VaultFixture& fixture, uint32_t deletedCount, uint32_t 
   }
   std::memcpy(header.data() + 304, fixture.salt.data(), fixture.salt.size());
   if (fixture.passphraseChanged) header[312] = 1;
-  PutLe32(header, 316, (fixture.needsResort ? 1u : 0u) | (fixture.pcOwned ? 2u : 0u));
+  PutWordAt(header, 316, (fixture.needsResort ? 1u : 0u) | (fixture.pcOwned ? 2u : 0u));
   return header;
 }
 

@@ -1,28 +1,25 @@
 #include <gtest/gtest.h>
 
+#include "support/LittleEndian.h"
 #include "vault/CategoryPrefsTable.h"
 
 namespace lockwell {
 namespace {
 
-std::string Word(uint32_t value) {
-  std::string out;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return out;
-}
+using lockwell::testing::Le32;
 
-std::string Text(const std::string& text) { return Word(static_cast<uint32_t>(text.size())) + text; }
+std::string Text(const std::string& text) { return Le32(static_cast<uint32_t>(text.size())) + text; }
 
 // last category, view flags, then the entries already encoded.
 std::string Blob(uint32_t last, uint32_t flags, uint32_t count, const std::string& entries) {
-  return Word(last) + Word(flags) + Word(count) + entries;
+  return Le32(last) + Le32(flags) + Le32(count) + entries;
 }
 
 std::string FullEntry(uint32_t key, const std::vector<std::string>& shown,
                       const std::vector<std::string>& labels, const std::array<std::string, 5>& defaults) {
-  std::string out = Word(key) + std::string(1, '\0') + Word(static_cast<uint32_t>(shown.size()));
+  std::string out = Le32(key) + std::string(1, '\0') + Le32(static_cast<uint32_t>(shown.size()));
   for (const auto& s : shown) out += Text(s);
-  out += Word(static_cast<uint32_t>(labels.size()));
+  out += Le32(static_cast<uint32_t>(labels.size()));
   for (const auto& s : labels) out += Text(s);
   for (const auto& s : defaults) out += Text(s);
   return out;
@@ -54,7 +51,7 @@ TEST(CategoryPrefsTableTest, DefaultsRoundTripThroughTheStoredForm) {
 TEST(CategoryPrefsTableTest, UseDefaultEntryTakesFiveBytes) {
   CategoryPrefsTable table;
   table.Store(7, FollowsDefaults());
-  EXPECT_EQ(table.Serialize(), Blob(0, 0, 1, Word(7) + std::string(1, '\1')));
+  EXPECT_EQ(table.Serialize(), Blob(0, 0, 1, Le32(7) + std::string(1, '\1')));
 }
 
 TEST(CategoryPrefsTableTest, EntriesAreWrittenInUnsignedKeyOrder) {
@@ -63,7 +60,7 @@ TEST(CategoryPrefsTableTest, EntriesAreWrittenInUnsignedKeyOrder) {
   table.Store(4095, FollowsDefaults());
   table.Store(1, FollowsDefaults());
   std::string one = std::string(1, '\1');
-  EXPECT_EQ(table.Serialize(), Blob(0, 0, 3, Word(1) + one + Word(4095) + one + Word(0xFFFFFFFF) + one));
+  EXPECT_EQ(table.Serialize(), Blob(0, 0, 3, Le32(1) + one + Le32(4095) + one + Le32(0xFFFFFFFF) + one));
 }
 
 // Every way a stored blob can end early or lie about its sizes must fail,
@@ -77,10 +74,10 @@ TEST(CategoryPrefsTableTest, TruncatedOrLyingBlobsAreRefused) {
       {"1 byte", std::string(1, '\0')},
       {"11 bytes", std::string(11, '\0')},
       {"count larger than the entries", Blob(0, 0, 2, good)},
-      {"entry without its flag", Blob(0, 0, 1, Word(5))},
-      {"shown count past the end", Blob(0, 0, 1, Word(5) + std::string(1, '\0') + Word(0xFFFFFFFF))},
+      {"entry without its flag", Blob(0, 0, 1, Le32(5))},
+      {"shown count past the end", Blob(0, 0, 1, Le32(5) + std::string(1, '\0') + Le32(0xFFFFFFFF))},
       {"text length past the end",
-       Blob(0, 0, 1, Word(5) + std::string(1, '\0') + Word(1) + Word(0x7FFFFFFF) + "x")},
+       Blob(0, 0, 1, Le32(5) + std::string(1, '\0') + Le32(1) + Le32(0x7FFFFFFF) + "x")},
       {"default labels cut short", Blob(0, 0, 1, good.substr(0, good.size() - 3))},
   };
   for (const auto& c : cases) {

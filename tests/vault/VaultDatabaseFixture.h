@@ -16,6 +16,7 @@
 #include "storage/ErrorList.h"
 #include "storage/ModuleRegistry.h"
 #include "storage/SecureString.h"
+#include "support/StoredRecord.h"
 #include "support/TempDir.h"
 #include "support/VaultFixture.h"
 #include "vault/LockwellDatabase.h"
@@ -24,25 +25,11 @@
 namespace lockwell::vaulttest {
 
 using lockwell::testing::FixtureAccount;
+using lockwell::testing::ReadStoredRecords;
+using lockwell::testing::StoredRecord;
 
 using lockwell::testing::TempDir;
 using lockwell::testing::VaultFixture;
-
-// What one stored record looks like, payload included.
-struct StoredRecord {
-  uint32_t recordId = 0;
-  bool desktopId = false;
-  uint32_t status = 0;
-  uint32_t flags = 0;
-  uint32_t category = 0;
-  std::string payload;
-  bool operator==(const StoredRecord&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const StoredRecord& r) {
-  return out << "{id " << r.recordId << (r.desktopId ? "d" : "h") << " status " << r.status << " flags " << r.flags
-             << " cat " << r.category << " payload " << r.payload.size() << "B}";
-}
 
 class VaultDatabaseTest : public ::testing::Test {
  protected:
@@ -59,23 +46,7 @@ class VaultDatabaseTest : public ::testing::Test {
   }
 
   // Every record in file order, deleted ones included, without decrypting.
-  std::vector<StoredRecord> Stored(LockwellDatabase& db) {
-    std::vector<StoredRecord> all;
-    uint32_t count = 0;
-    EXPECT_TRUE(db.GetRecordCount(errors_, true, count));
-    for (uint32_t p = 0; p < count; ++p) {
-      PalmDatabaseRecord record(&db);
-      EXPECT_TRUE(db.ReadRecordAt(errors_, p, record)) << errors_.Summary();
-      StoredRecord s;
-      record.GetRecordId(errors_, s.recordId, s.desktopId);
-      record.GetStatus(errors_, s.status);
-      record.GetSyncFlags(errors_, s.flags);
-      record.GetCategory(errors_, s.category);
-      record.GetPayload(errors_, s.payload);
-      all.push_back(s);
-    }
-    return all;
-  }
+  std::vector<StoredRecord> Stored(LockwellDatabase& db) { return ReadStoredRecords(errors_, db); }
 
   // The titles of the live records in file order, decrypted.
   std::vector<std::string> Titles(LockwellDatabase& db) {

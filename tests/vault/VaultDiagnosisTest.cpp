@@ -9,6 +9,7 @@
 
 #include "storage/DatabaseFile.h"
 #include "support/FileBytes.h"
+#include "support/LittleEndian.h"
 #include "support/TempDir.h"
 #include "support/VaultFixture.h"
 #include "vault/CategoryPrefsTable.h"
@@ -46,12 +47,6 @@ std::string DefaultPreferences() {
 }
 
 // The little-endian word at `offset`.
-uint32_t WordAt(const std::string& bytes, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(offset + i));
-  return value;
-}
-
 class VaultDiagnosisTest : public ::testing::Test {
  protected:
   VaultDiagnosisTest() {
@@ -159,7 +154,7 @@ TEST_F(VaultDiagnosisTest, AFileWithoutRecordZeroOrOfAnotherHeaderSize) {
     const DatabaseDiagnosis d = DiagnoseDatabaseFile(bytes);
     std::vector<Expected> expected = c.findings;
     for (Expected& e : expected)
-      if (e.offset == 0) e.offset = WordAt(bytes, 12) + 8;
+      if (e.offset == 0) e.offset = Word(bytes, 12) + 8;
     EXPECT_TRUE(FindingsAre(d.findings, expected)) << c.headerSize;
   }
 }

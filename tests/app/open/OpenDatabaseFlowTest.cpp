@@ -25,10 +25,11 @@
 #include "hotsync/ui/DialogScripts.h"
 #include "hotsync/ui/PleaseWaitWindow.h"
 #include "palmdb/CategoryConstants.h"
-#include "platform/TestFolder.h"
 #include "platform/ui/ControlIds.h"
-#include "platform/ui/ScriptedPrompter.h"
+#include "support/TempDir.h"
 #include "support/VaultFixture.h"
+#include "support/ui/PrompterChecks.h"
+#include "support/ui/ScriptedPrompter.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
 #include "vault/ui/ConflictDialog.h"
@@ -133,12 +134,9 @@ class OpenDatabaseFlowTest : public ::testing::Test {
       if (!request.isDialog) captions << request.caption;
     return captions;
   }
-  void ExpectNoProblems() {
-    EXPECT_TRUE(prompter_.Problems().isEmpty()) << prompter_.Problems().join("; ").toStdString();
-    EXPECT_EQ(prompter_.Unused(), 0u);
-  }
+  void ExpectNoProblems() { testing::ExpectNoProblems(prompter_); }
 
-  TestFolder folder_;
+  TempDir folder_{TempDir::kUserFolders};
   PalmDesktop palm_;
   ScriptedPrompter prompter_;
   RecordingHost host_;
@@ -370,7 +368,8 @@ TEST_F(OpenDatabaseFlowTest, ANewDatabaseFromCreateNewOpensAtOnce) {
 }
 
 // A PC database "pw" with `titles`, remembered as an entry; its path.
-std::string MakeRememberedDatabase(const TestFolder& folder, const char* name, const std::vector<std::string>& titles) {
+std::string MakeRememberedDatabase(const TempDir& folder, const char* name,
+                                   const std::vector<std::string>& titles) {
   const std::string path = folder / name;
   std::vector<HandheldAccount> accounts;
   for (const std::string& title : titles) accounts.push_back(Current(title));

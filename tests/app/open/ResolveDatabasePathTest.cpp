@@ -8,13 +8,13 @@
 #include "app/open/ResolveDatabasePath.h"
 #include "app/open/SettingsDatabaseCatalog.h"
 #include "hotsync/ui/DialogScripts.h"
-#include "platform/TestFolder.h"
+#include "support/TempDir.h"
 
 namespace lockwell::testing {
 namespace {
 
 TEST(ResolveDatabasePathTest, ResolvesEntriesToPaths) {
-  TestFolder folder;
+  TempDir folder{TempDir::kUserFolders};
   PalmDesktop palm(folder);
   palm.Install({"Alpha", "Bob Smith"});
   SettingsDatabaseCatalog catalog(palm.Binding());

@@ -18,12 +18,12 @@
 #include <string>
 
 #include "app/ui/MainWindow.h"
-#include "platform/TestFolder.h"
 #include "platform/ui/ControlIds.h"
-#include "platform/ui/ScriptedPrompter.h"
 #include "storage/ErrorList.h"
 #include "storage/SecureString.h"
+#include "support/TempDir.h"
 #include "support/VaultFixture.h"
+#include "support/ui/ScriptedPrompter.h"
 #include "vault/LockwellDatabase.h"
 
 namespace lockwell::testing {
@@ -143,7 +143,7 @@ class WindowTest : public ::testing::Test {
     return state;
   }
 
-  TestFolder folder_;
+  TempDir folder_{TempDir::kUserFolders};
   ScriptedPrompter prompter_;
   std::string path_;
   std::unique_ptr<MainWindow> window_;

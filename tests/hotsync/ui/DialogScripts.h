@@ -16,14 +16,14 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "SimState.h"
 #include "hotsync/HotSyncBinding.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
-#include "platform/TestFolder.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ErrorDialog.h"
-#include "platform/ui/ScriptedPrompter.h"
-#include "SimState.h"
+#include "support/ui/ScriptedPrompter.h"
+#include "support/TempDir.h"
 
 namespace lockwell::testing {
 
@@ -31,7 +31,7 @@ namespace lockwell::testing {
 // of its own name under the HotSync root), or none at all.
 class PalmDesktop {
  public:
-  explicit PalmDesktop(TestFolder& folder) : folder_(folder), state_(folder / "palm") {}
+  explicit PalmDesktop(TempDir& folder) : folder_(folder), state_(folder / "palm") {}
 
   // Palm Desktop installed with these users.
   void Install(const std::vector<std::string>& users) {
@@ -54,7 +54,7 @@ class PalmDesktop {
   HotSyncBinding& Binding() { return binding_; }
 
  private:
-  TestFolder& folder_;
+  TempDir& folder_;
   palmsim::SimState state_;
   HotSyncBinding binding_;
 };

@@ -20,10 +20,11 @@
 #include "hotsync/ui/DialogScripts.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
-#include "platform/TestFolder.h"
 #include "platform/ui/ControlIds.h"
-#include "platform/ui/ScriptedPrompter.h"
 #include "storage/ErrorList.h"
+#include "support/TempDir.h"
+#include "support/ui/PrompterChecks.h"
+#include "support/ui/ScriptedPrompter.h"
 #include "vault/LockwellDatabase.h"
 
 namespace lockwell::testing {
@@ -75,12 +76,9 @@ class OpenDatabaseDialogTest : public ::testing::Test {
     for (int i = 0; i < List(d)->count(); ++i) items << List(d)->itemText(i);
     return items;
   }
-  void ExpectNoProblems() {
-    EXPECT_TRUE(prompter_.Problems().isEmpty()) << prompter_.Problems().join("; ").toStdString();
-    EXPECT_EQ(prompter_.Unused(), 0u);
-  }
+  void ExpectNoProblems() { testing::ExpectNoProblems(prompter_); }
 
-  TestFolder folder_;
+  TempDir folder_{TempDir::kUserFolders};
   PalmDesktop palm_;
   SettingsDatabaseCatalog catalog_{palm_.Binding()};
   ScriptedPrompter prompter_;
@@ -202,7 +200,7 @@ TEST_F(OpenDatabaseDialogTest, CreateNewAsksWhatItMustThenCreatesAndEndsWithOk) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestFolder folder;
+    TempDir folder{TempDir::kUserFolders};
     PalmDesktop palm(folder);
     ScriptedPrompter prompter;
     if (c.palmDesktop) {
@@ -257,7 +255,7 @@ TEST_F(OpenDatabaseDialogTest, CreateNewStopsAtEveryNoOrCancel) {
   // Stop at the question, at the save dialog, at the passphrase dialog.
   for (int stopAt = 0; stopAt < 3; ++stopAt) {
     SCOPED_TRACE(stopAt);
-    TestFolder folder;
+    TempDir folder{TempDir::kUserFolders};
     PalmDesktop palm(folder);
     ScriptedPrompter prompter;
     palm.Install({"Alpha"});
@@ -318,7 +316,7 @@ TEST_F(OpenDatabaseDialogTest, CreateNewRemembersOnlyWhatTheCatalogCreated) {
   const Case cases[] = {{"created", ""}, {"refused", "no room on the disk"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestFolder folder;
+    TempDir folder{TempDir::kUserFolders};
     PalmDesktop palm(folder);
     palm.Absent();
     ScriptedPrompter prompter;
@@ -373,7 +371,7 @@ TEST_F(OpenDatabaseDialogTest, AnEmptyListStartsCreateNew) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestFolder folder;
+    TempDir folder{TempDir::kUserFolders};
     PalmDesktop palm(folder);
     ScriptedPrompter prompter;
     if (c.palmDesktop) {

@@ -20,7 +20,7 @@
 #include "installer/ui/Setup.h"
 #include "platform/ShellLink.h"
 #include "platform/ui/ControlIds.h"
-#include "platform/ui/ScriptedPrompter.h"
+#include "support/ui/ScriptedPrompter.h"
 
 namespace lockwell::testing {
 namespace {

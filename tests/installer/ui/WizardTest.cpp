@@ -22,7 +22,7 @@
 #include "installer/ui/InstallerWizard.h"
 #include "installer/ui/Setup.h"
 #include "platform/ui/ControlIds.h"
-#include "platform/ui/ScriptedPrompter.h"
+#include "support/ui/ScriptedPrompter.h"
 
 namespace lockwell::testing {
 namespace {

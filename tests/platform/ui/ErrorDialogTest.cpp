@@ -8,10 +8,10 @@
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ErrorDialog.h"
-#include "platform/ui/ScriptedPrompter.h"
 #include "storage/DatabaseFile.h"
 #include "storage/ErrorReport.h"
 #include "storage/ModuleRegistry.h"
+#include "support/ui/ScriptedPrompter.h"
 
 namespace lockwell {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/QtPrompter.h"
-#include "platform/ui/ScriptedPrompter.h"
+#include "support/ui/ScriptedPrompter.h"
 
 namespace lockwell {
 namespace {

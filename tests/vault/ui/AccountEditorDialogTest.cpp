@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "platform/ui/ControlIds.h"
-#include "platform/ui/ScriptedPrompter.h"
+#include "support/ui/ScriptedPrompter.h"
 #include "vault/LockwellRecord.h"
 #include "vault/ui/AccountEditorDialog.h"
 #include "vault/ui/OpenVault.h"

@@ -15,7 +15,8 @@
 
 #include "palmdb/CategoryConstants.h"
 #include "platform/ui/ControlIds.h"
-#include "platform/ui/ScriptedPrompter.h"
+#include "support/ui/PrompterChecks.h"
+#include "support/ui/ScriptedPrompter.h"
 #include "vault/CategoryPrefsTable.h"
 #include "vault/ui/CategoryPrefsDialog.h"
 #include "vault/ui/ChooseLabelDialog.h"
@@ -93,10 +94,7 @@ class CategoryPrefsTest : public ::testing::Test {
     prompter_.QueueDialog(std::move(user));
     return D::Edit(prompter_, nullptr, vault_.db(), category);
   }
-  void ExpectNoProblems() {
-    EXPECT_TRUE(prompter_.Problems().isEmpty()) << prompter_.Problems().join("; ").toStdString();
-    EXPECT_EQ(prompter_.Unused(), 0u);
-  }
+  void ExpectNoProblems() { testing::ExpectNoProblems(prompter_); }
   const CategoryPrefs* Stored(uint32_t key) { return vault_.db().findCategoryPrefs(key); }
 
   OpenVault vault_;

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "platform/ui/ControlIds.h"
-#include "platform/ui/ScriptedPrompter.h"
+#include "support/ui/ScriptedPrompter.h"
 #include "vault/ui/ConflictDialog.h"
 
 namespace lockwell {

@@ -1,5 +1,7 @@
-// A Prompter for tests: records every question the code under test asks and
-// answers from a queue the test filled beforehand.
+// Test double, not program code: a Prompter for tests that records every
+// question the code under test asks and answers from a queue the test filled
+// beforehand.  Lives in the test-helper library (lockwell_ui_testing); the
+// program's own Prompter is src/platform/ui/Prompter.h.
 //
 // Message boxes take an Answer; dialogs take a script that receives the
 // dialog already shown (its initialisation done) and acts as the user would:

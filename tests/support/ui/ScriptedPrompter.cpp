@@ -1,4 +1,4 @@
-#include "platform/ui/ScriptedPrompter.h"
+#include "support/ui/ScriptedPrompter.h"
 
 #include <QPushButton>
 
