@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "storage/ByteOrder.h"
+
 namespace lockwell {
 
 RegistryValue RegistryValue::Text(std::string name, std::string_view text) {
@@ -17,8 +19,8 @@ RegistryValue RegistryValue::Dword(std::string name, uint32_t number) {
   RegistryValue value;
   value.name = std::move(name);
   value.type = REG_DWORD;
-  value.data = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
-                static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)};
+  value.data.resize(4);
+  StoreLE32(reinterpret_cast<char*>(value.data.data()), number);
   return value;
 }
 
@@ -30,7 +32,7 @@ std::string RegistryValue::AsText() const {
 
 bool RegistryValue::AsDword(uint32_t& number) const {
   if (type != REG_DWORD || data.size() != 4) return false;
-  number = uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24;
+  number = LoadLE32(data.data());
   return true;
 }
 
