@@ -50,7 +50,8 @@ const char kOldPassphrase[] = "old horse";
 double TripleDesFloorMs(size_t bytes) {
   bytes = (bytes + 7) / 8 * 8;
   std::vector<unsigned char> in(bytes, 0x5A), out(bytes + 8);
-  unsigned char key[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  unsigned char key[24] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                           13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
   unsigned char iv[8] = {0};
   double best = 1e9;
   for (int round = 0; round < 3; ++round) {
@@ -98,7 +99,8 @@ class Samples {
     if (mkdtemp(pattern.data()) == nullptr) abort();
     dir_ = pattern;
     sorted = Build("sorted.lwdb", VaultFixture::Generated(kAccounts, kCategories, kPassphrase));
-    unsorted = Build("unsorted.lwdb", VaultFixture::Generated(kAccounts, kCategories, kPassphrase, kUnsorted));
+    unsorted =
+        Build("unsorted.lwdb", VaultFixture::Generated(kAccounts, kCategories, kPassphrase, kUnsorted));
     VaultFixture owned = VaultFixture::Generated(kAccounts, kCategories, kPassphrase);
     owned.pcOwned = true;
     pcOwned = Build("pcowned.lwdb", owned);
@@ -179,7 +181,12 @@ void BM_OpenAndListAll(benchmark::State& state) {
   }
   SetFloor(state, samples.bodyBytes);
 }
-BENCHMARK(BM_OpenAndListAll)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAndListAll)
+    ->ArgName("durable")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_InsertSortedOne(benchmark::State& state) {
   SetDurableWrites(state.range(0) != 0);
@@ -198,7 +205,12 @@ void BM_InsertSortedOne(benchmark::State& state) {
   // About log2(n) probes decrypted plus one body encrypted.
   SetFloor(state, Samples::Get().bodyBytes / kAccounts * 15);
 }
-BENCHMARK(BM_InsertSortedOne)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_InsertSortedOne)
+    ->ArgName("durable")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 void BM_ResortAfterHotSync(benchmark::State& state) {
   SetDurableWrites(state.range(0) != 0);
@@ -215,7 +227,12 @@ void BM_ResortAfterHotSync(benchmark::State& state) {
   // Every body decrypted once at the least.
   SetFloor(state, Samples::Get().bodyBytes);
 }
-BENCHMARK(BM_ResortAfterHotSync)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ResortAfterHotSync)
+    ->ArgName("durable")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_ChangePassphrase(benchmark::State& state) {
   SetDurableWrites(state.range(0) != 0);
@@ -232,7 +249,12 @@ void BM_ChangePassphrase(benchmark::State& state) {
   // Every body decrypted and encrypted once.
   SetFloor(state, 2 * Samples::Get().bodyBytes);
 }
-BENCHMARK(BM_ChangePassphrase)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChangePassphrase)
+    ->ArgName("durable")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The conflict pass of the open flow: every account of "All" read by
 // ReadNthInCategory; those that fail their digest are read again with the
@@ -284,7 +306,12 @@ void BM_CloseWithCompaction(benchmark::State& state) {
   }
   state.counters["floor_ms"] = 0;
 }
-BENCHMARK(BM_CloseWithCompaction)->ArgName("durable")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CloseWithCompaction)
+    ->ArgName("durable")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace lockwell

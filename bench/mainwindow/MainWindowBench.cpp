@@ -15,24 +15,23 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <QLineEdit>
 
 #include "app/ui/CommandIds.h"
 #include "app/ui/FindDialog.h"
 #include "app/ui/MainWindow.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Prompter.h"
-#include "vault/ui/AccountEditorDialog.h"
 #include "storage/ErrorList.h"
 #include "storage/SecureString.h"
 #include "support/VaultFixture.h"
 #include "vault/CategoryPrefsTable.h"
 #include "vault/LockwellDatabase.h"
+#include "vault/ui/AccountEditorDialog.h"
 
 namespace lockwell {
 namespace {

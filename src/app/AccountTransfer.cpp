@@ -20,18 +20,20 @@ AccountTransfer::PasteResult AccountTransfer::Paste(LockwellDatabase& database, 
   for (int32_t stored : buffer_) {
     ErrorList errors;
     const uint32_t identity = static_cast<uint32_t>(stored);
-    const bool done = cut_ ? MoveOne(errors, database, identity, target) : CopyOne(errors, database, identity, target);
+    const bool done =
+        cut_ ? MoveOne(errors, database, identity, target) : CopyOne(errors, database, identity, target);
     if (!done) showErrors(errors);
   }
   buffer_.clear();
   return PasteResult::kPasted;
 }
 
-bool AccountTransfer::MoveOne(ErrorList& errors, LockwellDatabase& database, uint32_t identity, uint32_t target) {
+bool AccountTransfer::MoveOne(ErrorList& errors, LockwellDatabase& database, uint32_t identity,
+                              uint32_t target) {
   LockwellRecord record(&database);
   uint32_t category = 0;
-  if (!database.ReadRecordById(errors, AccountIdentity::RecordId(identity), AccountIdentity::DesktopId(identity),
-                               record) ||
+  if (!database.ReadRecordById(errors, AccountIdentity::RecordId(identity),
+                               AccountIdentity::DesktopId(identity), record) ||
       !record.GetCategory(errors, category)) {
     return false;
   }
@@ -39,10 +41,11 @@ bool AccountTransfer::MoveOne(ErrorList& errors, LockwellDatabase& database, uin
   return record.SetCategory(errors, target) && database.repositionRecord(errors, record);
 }
 
-bool AccountTransfer::CopyOne(ErrorList& errors, LockwellDatabase& database, uint32_t identity, uint32_t target) {
+bool AccountTransfer::CopyOne(ErrorList& errors, LockwellDatabase& database, uint32_t identity,
+                              uint32_t target) {
   LockwellRecord record(&database);
-  if (!database.ReadRecordById(errors, AccountIdentity::RecordId(identity), AccountIdentity::DesktopId(identity),
-                               record) ||
+  if (!database.ReadRecordById(errors, AccountIdentity::RecordId(identity),
+                               AccountIdentity::DesktopId(identity), record) ||
       !record.SetCategory(errors, target) || !record.AssignNewId(errors)) {
     return false;
   }

@@ -26,9 +26,9 @@ class AccountTransfer {
   static constexpr const char* kEmpty = "There are no accounts to paste.";
 
   enum class PasteResult {
-    kPasted,    // every account was tried; failures went to showErrors
-    kIntoAll,   // refused: "All" is not a category; the buffer is kept
-    kNothing,   // refused: the buffer is empty
+    kPasted,   // every account was tried; failures went to showErrors
+    kIntoAll,  // refused: "All" is not a category; the buffer is kept
+    kNothing,  // refused: the buffer is empty
   };
 
   // Copy (cut false) or Cut (cut true) of the selected accounts: the buffer

@@ -12,8 +12,8 @@ uint32_t DeleteAccounts(LockwellDatabase& database, const std::vector<uint32_t>&
   for (uint32_t identity : identities) {
     ErrorList errors;
     LockwellRecord record(&database);
-    if (!database.ReadRecordById(errors, AccountIdentity::RecordId(identity), AccountIdentity::DesktopId(identity),
-                                 record)) {
+    if (!database.ReadRecordById(errors, AccountIdentity::RecordId(identity),
+                                 AccountIdentity::DesktopId(identity), record)) {
       continue;
     }
     if (database.DeleteRecord(errors, record)) {

@@ -105,7 +105,8 @@ OpenSequence::Outcome OpenSequence::UpdatePassphrase(LockwellDatabase& database)
   return Outcome::kDone;
 }
 
-OpenSequence::Outcome OpenSequence::ResolveConflict(LockwellDatabase& database, ErrorList& errors, uint32_t& i) {
+OpenSequence::Outcome OpenSequence::ResolveConflict(LockwellDatabase& database, ErrorList& errors,
+                                                    uint32_t& i) {
   LockwellRecord record(&database);
   for (;;) {
     record.setAlternatePassphrase(errors, oldPassphrase_);
@@ -148,7 +149,7 @@ OpenSequence::Outcome OpenSequence::Resort(LockwellDatabase& database) {
 }
 
 std::unique_ptr<LockwellDatabase> OpenSequence::Run(const std::string& path, std::string_view passphrase,
-                                                     Outcome& outcome) {
+                                                    Outcome& outcome) {
   ErrorList errors;
   std::unique_ptr<LockwellDatabase> database = Attempt(errors, path, passphrase);
   if (!database) {

@@ -26,7 +26,8 @@ bool IsDamagedFileFailure(const ErrorList& errors) {
   const int32_t palm = PalmDatabase::ModuleId();
   // A read that comes up short at open is a file cut short.
   return errors.Contains(file, DatabaseFile::kErrCorrupt) || errors.Contains(file, DatabaseFile::kErrRead) ||
-         errors.Contains(file, DatabaseFile::kErrBadMagic) || errors.Contains(file, DatabaseFile::kErrHeaderSize) ||
+         errors.Contains(file, DatabaseFile::kErrBadMagic) ||
+         errors.Contains(file, DatabaseFile::kErrHeaderSize) ||
          errors.Contains(palm, PalmDatabase::kErrHeaderSize) ||
          errors.Contains(palm, PalmDatabase::kErrHeaderTooSmall) ||
          errors.Contains(palm, PalmDatabase::kErrCorruptRecord);
@@ -49,7 +50,8 @@ std::string DescribeCandidate(const RecoveryCandidate& candidate) {
   std::tm local{};
   char date[32] = "an unknown date";
   if (localtime_r(&when, &local) != nullptr) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local);
-  const char* kind = candidate.companion.kind == Companion::Kind::kBackup ? "the backup copy" : "the recover copy";
+  const char* kind =
+      candidate.companion.kind == Companion::Kind::kBackup ? "the backup copy" : "the recover copy";
   return std::string(kind) + " of " + date + ", " + std::to_string(candidate.accounts) +
          (candidate.accounts == 1 ? " account" : " accounts");
 }

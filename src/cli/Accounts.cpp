@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "app/AccountIdentity.h"
-
 #include "cli/ExitCode.h"
 #include "palmdb/CategoryConstants.h"
 #include "palmdb/PalmDatabase.h"
@@ -24,7 +23,8 @@ bool Accounts::ForEach(ErrorList& errors, LockwellDatabase& database, uint32_t c
     if (!database.FindNextInCategory(errors, category, start, position)) {
       // "Not found" is the normal end of the walk; anything else is a fault.
       for (const auto& reported : errors) {
-        if (reported->ModuleId() != PalmDatabase::ModuleId() || reported->Code() != PalmDatabase::kErrNotFound) {
+        if (reported->ModuleId() != PalmDatabase::ModuleId() ||
+            reported->Code() != PalmDatabase::kErrNotFound) {
           return false;
         }
       }
@@ -78,13 +78,16 @@ bool Accounts::FindByTitle(Session& session, LockwellDatabase& database, uint32_
                            int& code, std::vector<uint32_t>* unreadable) {
   ErrorList errors;
   std::vector<uint32_t> matches;
-  const bool walked = ForEach(errors, database, category, [&](LockwellRecord& candidate, uint32_t position) {
-    if (candidate.fields().title() == title) {
-      if (matches.empty()) record = candidate;
-      matches.push_back(position);
-    }
-    return true;
-  }, unreadable);
+  const bool walked = ForEach(
+      errors, database, category,
+      [&](LockwellRecord& candidate, uint32_t position) {
+        if (candidate.fields().title() == title) {
+          if (matches.empty()) record = candidate;
+          matches.push_back(position);
+        }
+        return true;
+      },
+      unreadable);
   if (!walked) {
     code = session.Fail(errors);
     return false;
@@ -151,8 +154,9 @@ bool Accounts::FindById(Session& session, LockwellDatabase& database, uint32_t c
   return true;
 }
 
-bool Accounts::OpenNamed(Session& session, Session::Access access, std::unique_ptr<LockwellDatabase>& database,
-                         std::unique_ptr<LockwellRecord>& record, int& code, std::vector<uint32_t>* unreadable) {
+bool Accounts::OpenNamed(Session& session, Session::Access access,
+                         std::unique_ptr<LockwellDatabase>& database, std::unique_ptr<LockwellRecord>& record,
+                         int& code, std::vector<uint32_t>* unreadable) {
   const Arguments& args = session.Args();
   const bool byId = args.Has("id");
   uint32_t identity = 0;
@@ -190,8 +194,9 @@ namespace {
 // name a password, and those that name a PIN.  The stored text is
 // Windows-1252: F1 is the n with a tilde.
 constexpr std::string_view kPasswordLabels[] = {
-    "pwd",          "pw",  "pass", "password", "passwort", "passphrase", "passcode",
-    "mot de passe", "contrase\xF1\x61", "senha", "kennwort", "secret",
+    "pwd",        "pw",       "pass",         "password",         "passwort",
+    "passphrase", "passcode", "mot de passe", "contrase\xF1\x61", "senha",
+    "kennwort",   "secret",
 };
 constexpr std::string_view kPinLabels[] = {"pin", "pin code", "pincode"};
 

@@ -42,7 +42,8 @@ class Accounts {
   // Names each account at `positions` on standard error (position and
   // record ID, never its text) and returns kExitPartialRead, or kExitOk
   // when there is none.
-  static int ReportUnreadable(Session& session, LockwellDatabase& database, const std::vector<uint32_t>& positions);
+  static int ReportUnreadable(Session& session, LockwellDatabase& database,
+                              const std::vector<uint32_t>& positions);
   // An account's ID as `ls --ids` shows it and --id takes it: the record ID
   // with the desktop flag in bit 31, the value the window keeps for a row.
   static uint32_t Identity(const RecordPrefix& prefix);

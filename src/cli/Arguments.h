@@ -13,8 +13,8 @@
 namespace lockwell {
 
 struct OptionSpec {
-  const char* name;       // long name without "--"
-  char alias;             // one-letter alias, or 0
+  const char* name;  // long name without "--"
+  char alias;        // one-letter alias, or 0
   bool takesValue;
   bool repeatable;
 };

@@ -110,45 +110,59 @@ struct Command {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"create", "create DB",
+      {"create",
+       "create DB",
        "Makes a new, empty database owned by the PC.  The passphrase is asked twice\n"
        "(an empty one makes a database without passphrase).  An existing file is\n"
        "never overwritten.\n",
-       1, 1, {{"new-passphrase-file", 0, true, false}, {"new-passphrase-fd", 0, true, false}}, RunCreate},
-      {"info", "info DB [--json]",
+       1,
+       1,
+       {{"new-passphrase-file", 0, true, false}, {"new-passphrase-fd", 0, true, false}},
+       RunCreate},
+      {"info",
+       "info DB [--json]",
        "Format version, whether the database was made on the PC or comes from the\n"
        "handheld, whether it has a passphrase, the numbers of accounts and\n"
        "categories, the changes waiting for the next HotSync, and whether a re-sort\n"
        "or a passphrase update is pending.\n",
-       1, 1, {{"json", 0, false, false}}, RunInfo},
-      {"ls", "ls DB [-c CATEGORY] [--ids] [--tsv | --json] [--reveal]",
+       1,
+       1,
+       {{"json", 0, false, false}},
+       RunInfo},
+      {"ls",
+       "ls DB [-c CATEGORY] [--ids] [--tsv | --json] [--reveal]",
        "Lists the accounts in stored order with the category's shown fields as\n"
        "columns.  -c limits the list to one category (default All); --ids adds\n"
        "each account's ID; --tsv prints tab-separated values; --json every field\n"
        "of every account.  Password and PIN values are masked unless --reveal.\n",
-       1, 1,
+       1,
+       1,
        {{"category", 'c', true, false},
         {"ids", 0, false, false},
         {"tsv", 0, false, false},
         {"json", 0, false, false},
         {"reveal", 0, false, false}},
        RunList},
-      {"show", "show DB TITLE|--id ID [-c CATEGORY] [-a FIELD]... [--json] [--reveal]",
+      {"show",
+       "show DB TITLE|--id ID [-c CATEGORY] [-a FIELD]... [--json] [--reveal]",
        "Prints every field of one account; password and PIN values are masked\n"
        "unless --reveal.  -a FIELD prints only the value of that field (a label\n"
        "with or without its colon, Title or Note), unmasked, one line each: for\n"
        "scripts.\n",
-       2, 2,
+       2,
+       2,
        {{"category", 'c', true, false},
         {"id", 0, true, false},
         {"attributes", 'a', true, true},
         {"json", 0, false, false},
         {"reveal", 0, false, false}},
        RunShow},
-      {"find", "find DB TEXT [-c CATEGORY] [--case-sensitive] [--ids] [--tsv | --json] [--reveal]",
+      {"find",
+       "find DB TEXT [-c CATEGORY] [--case-sensitive] [--ids] [--tsv | --json] [--reveal]",
        "Lists the accounts in whose title, note, labels or values TEXT occurs,\n"
        "as ls does.  Without --case-sensitive only the letters A-Z are folded.\n",
-       2, 2,
+       2,
+       2,
        {{"category", 'c', true, false},
         {"case-sensitive", 0, false, false},
         {"ids", 0, false, false},
@@ -156,13 +170,17 @@ const std::vector<Command>& Commands() {
         {"json", 0, false, false},
         {"reveal", 0, false, false}},
        RunFind},
-      {"clip", "clip DB TITLE|--id ID [TIMEOUT] [-a LABEL] [-c CATEGORY]",
+      {"clip",
+       "clip DB TITLE|--id ID [TIMEOUT] [-a LABEL] [-c CATEGORY]",
        "Copies the account's password (the first field labelled as one; -a LABEL\n"
        "names another field, -a Title and -a Note those texts) to the clipboard,\n"
        "closes the database and after TIMEOUT seconds (default 10; 0: never)\n"
        "clears the clipboard unless it holds something else by then; Ctrl-C clears\n"
        "it at once.  Needs wl-copy and wl-paste (Wayland), xclip or xsel.\n",
-       1, 3, {{"id", 0, true, false}, {"attribute", 'a', true, false}, {"category", 'c', true, false}}, RunClip},
+       1,
+       3,
+       {{"id", 0, true, false}, {"attribute", 'a', true, false}, {"category", 'c', true, false}},
+       RunClip},
       {"add", "add DB --title TITLE [-c CATEGORY] [--field LABEL=VALUE]... [--note TEXT] [--generate]",
        "Adds an account at its sorted place.  Fields not given take the category's\n"
        "default labels.  --field LABEL (without =VALUE) asks for the value on the\n"
@@ -176,7 +194,9 @@ const std::vector<Command>& Commands() {
                             {"note", 0, true, false},
                             {"generate", 0, false, false}}),
        RunAdd},
-      {"edit", "edit DB TITLE|--id ID [-c CATEGORY] [--title NEW] [--field LABEL=VALUE]... [--note TEXT] [--generate]",
+      {"edit",
+       "edit DB TITLE|--id ID [-c CATEGORY] [--title NEW] [--field LABEL=VALUE]... [--note TEXT] "
+       "[--generate]",
        "Changes the account.  A field replaces the value of the field with that\n"
        "label, or fills the first empty field.  --generate puts a new password\n"
        "(options as for generate) in the field labelled as a password.\n",
@@ -188,35 +208,61 @@ const std::vector<Command>& Commands() {
                             {"note", 0, true, false},
                             {"generate", 0, false, false}}),
        RunEdit},
-      {"rm", "rm DB TITLE|--id ID [-c CATEGORY]",
-       "Deletes the account; the next HotSync deletes it on the handheld.\n", 2, 2,
-       {{"category", 'c', true, false}, {"id", 0, true, false}}, RunRemove},
-      {"mv", "mv DB TITLE|--id ID CATEGORY [-c FROM]", "Moves the account to CATEGORY.\n", 3, 3,
-       {{"category", 'c', true, false}, {"id", 0, true, false}}, RunMove},
-      {"category", "category list DB | add DB NAME | rename DB NAME NEW | rm DB NAME",
+      {"rm",
+       "rm DB TITLE|--id ID [-c CATEGORY]",
+       "Deletes the account; the next HotSync deletes it on the handheld.\n",
+       2,
+       2,
+       {{"category", 'c', true, false}, {"id", 0, true, false}},
+       RunRemove},
+      {"mv",
+       "mv DB TITLE|--id ID CATEGORY [-c FROM]",
+       "Moves the account to CATEGORY.\n",
+       3,
+       3,
+       {{"category", 'c', true, false}, {"id", 0, true, false}},
+       RunMove},
+      {"category",
+       "category list DB | add DB NAME | rename DB NAME NEW | rm DB NAME",
        "Lists, adds, renames or deletes categories.  Deleting a category moves its\n"
        "accounts to Unfiled.\n",
-       2, 4, {}, RunCategory},
-      {"passwd", "passwd DB",
+       2,
+       4,
+       {},
+       RunCategory},
+      {"passwd",
+       "passwd DB",
        "Changes the passphrase of a database made on the PC; the new one is asked\n"
        "twice.  A database from the handheld keeps the handheld's passphrase.\n",
-       1, 1, {{"new-passphrase-file", 0, true, false}, {"new-passphrase-fd", 0, true, false}}, RunPasswd},
+       1,
+       1,
+       {{"new-passphrase-file", 0, true, false}, {"new-passphrase-fd", 0, true, false}},
+       RunPasswd},
       {"generate", "generate [-L LENGTH] [-l] [-U] [-n] [-s] [-x CHARS]",
        "Prints a new random password of LENGTH (default 20, at most 255) printable\n"
        "ASCII characters: -l lower case, -U upper case, -n digits, -s the others\n"
        "(default -l -U -n); each class given appears at least once.  --exclude\n"
        "(-x) leaves out CHARS.  The entropy in bits goes to standard error.\n",
        0, 0, WithPasswordOptions({}), RunGenerate},
-      {"export", "export DB --format csv|json [-o FILE]",
+      {"export",
+       "export DB --format csv|json [-o FILE]",
        "Writes every account in clear text to FILE (created with mode 0600) or to\n"
        "standard output.  The CSV columns are Category, Title, Label 1, Value 1, ...\n"
        "Label 5, Value 5, Note.\n",
-       1, 1, {{"format", 0, true, false}, {"output", 'o', true, false}}, RunExport},
-      {"import", "import DB FILE",
+       1,
+       1,
+       {{"format", 0, true, false}, {"output", 'o', true, false}},
+       RunExport},
+      {"import",
+       "import DB FILE",
        "Adds every row of a CSV written by export as a new account, at its sorted\n"
        "place; missing categories are created.  Nothing is kept when a row fails.\n",
-       2, 2, {}, RunImport},
-      {"check", "check DB [--json]",
+       2,
+       2,
+       {},
+       RunImport},
+      {"check",
+       "check DB [--json]",
        "Scans the file's bytes for structural faults (the record file's index and\n"
        "slots, category names, record IDs and status, the preferences record),\n"
        "even when the file does not open; then, when it opens, decrypts and\n"
@@ -224,8 +270,12 @@ const std::vector<Command>& Commands() {
        "offset, record and record ID; a pending re-sort or passphrase update is\n"
        "reported, not done.  Nothing is written.  --json prints one JSON object\n"
        "instead.  Exit status 0 only when all is sound, 7 when faults were found.\n",
-       1, 1, {{"json", 0, false, false}}, RunCheck},
-      {"recover", "recover DB [--restore N|PATH]",
+       1,
+       1,
+       {{"json", 0, false, false}},
+       RunCheck},
+      {"recover",
+       "recover DB [--restore N|PATH]",
        "Lists the copies beside DB that open with the passphrase: its backup copy\n"
        "(DB.bak, taken before each compaction) and the recover copies a run that did\n"
        "not end normally left (the database as that run opened it), newest first,\n"
@@ -234,7 +284,10 @@ const std::vector<Command>& Commands() {
        "the file it replaces is kept beside it as DB.<seconds>.<random>.damaged\n"
        "(.replaced when it opened), and a recover copy put in place is gone\n"
        "afterwards (it is the database now).\n",
-       1, 1, {{"restore", 0, true, false}}, RunRecover},
+       1,
+       1,
+       {{"restore", 0, true, false}},
+       RunRecover},
   };
   return commands;
 }
@@ -274,7 +327,8 @@ int RunCli(int argc, char** argv) {
     std::string error;
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (!parsed.Parse(rest, options, error)) {
-      std::fprintf(stderr, "lockwell %s: %s\nusage: lockwell %s\n", command.name, error.c_str(), command.usage);
+      std::fprintf(stderr, "lockwell %s: %s\nusage: lockwell %s\n", command.name, error.c_str(),
+                   command.usage);
       return kExitUsage;
     }
     if (parsed.Has("help")) {

@@ -66,8 +66,8 @@ bool ParseFields(Session& session, std::vector<FieldInput>& fields, int& code) {
   return true;
 }
 
-bool CategoryForWriting(Session& session, LockwellDatabase& database, const std::string& name, uint32_t& category,
-                        int& code) {
+bool CategoryForWriting(Session& session, LockwellDatabase& database, const std::string& name,
+                        uint32_t& category, int& code) {
   if (!session.ResolveCategory(database, name, category, code)) return false;
   if (category == ALL_CATEGORIES) {
     code = session.Fail(kExitUsage, "\"All\" is not a category an account can be in");
@@ -85,8 +85,9 @@ constexpr size_t kMaxPassphraseBytes = 255;
 bool FitsPassphraseFields(Session& session, SecureString& passphrase, int& code) {
   if (passphrase.size() <= kMaxPassphraseBytes) return true;
   passphrase.wipe();
-  code = session.Fail(kExitFailure, "the passphrase is longer than the " + std::to_string(kMaxPassphraseBytes) +
-                                        " characters the window's passphrase fields take; nothing was written");
+  code =
+      session.Fail(kExitFailure, "the passphrase is longer than the " + std::to_string(kMaxPassphraseBytes) +
+                                     " characters the window's passphrase fields take; nothing was written");
   return false;
 }
 
@@ -162,7 +163,8 @@ int RunAdd(Session& session) {
   auto database = session.Open(Path(session), Session::Access::kWrite, code);
   if (!database) return code;
   uint32_t category = UNFILED_CATEGORY;
-  if (args.Has("category") && !CategoryForWriting(session, *database, args.Value("category"), category, code)) {
+  if (args.Has("category") &&
+      !CategoryForWriting(session, *database, args.Value("category"), category, code)) {
     return code;
   }
   ErrorList errors;
@@ -204,8 +206,8 @@ int RunAdd(Session& session) {
     values[slot] = field.value;
   }
   LockwellRecord record(errors, database.get(), true);
-  bool ok = !errors.HasErrors() && record.SetCategory(errors, category) && record.setTitle(errors, title.view()) &&
-            record.setNote(errors, note.view());
+  bool ok = !errors.HasErrors() && record.SetCategory(errors, category) &&
+            record.setTitle(errors, title.view()) && record.setNote(errors, note.view());
   for (int i = 0; ok && i < 5; ++i) ok = record.setField(errors, i, labels[i].view(), values[i].view());
   ok = ok && database->insertSorted(errors, record);
   if (ok && generate) SayGenerated(labels[passwordSlot]);
@@ -305,7 +307,10 @@ int RunCategory(Session& session) {
   int code = kExitOk;
   const std::vector<std::string>& positional = session.Args().Positional();
   const std::string& action = positional.at(0);
-  const size_t wanted = action == "list" ? 2 : action == "add" || action == "rm" ? 3 : action == "rename" ? 4 : 0;
+  const size_t wanted = action == "list"                    ? 2
+                        : action == "add" || action == "rm" ? 3
+                        : action == "rename"                ? 4
+                                                            : 0;
   if (wanted == 0) return session.Fail(kExitUsage, "unknown category action \"" + action + "\"; see --help");
   if (positional.size() != wanted) return session.Fail(kExitUsage, "wrong number of arguments; see --help");
   SecureString name;
@@ -348,7 +353,8 @@ int RunPasswd(Session& session) {
     return session.Fail(errors);
   }
   SecureString passphrase;
-  if (!session.NewPassphrase(passphrase, code) || !FitsPassphraseFields(session, passphrase, code)) return code;
+  if (!session.NewPassphrase(passphrase, code) || !FitsPassphraseFields(session, passphrase, code))
+    return code;
   const bool ok = database->changePassphrase(errors, passphrase);
   passphrase.wipe();
   return Done(session, errors, ok);

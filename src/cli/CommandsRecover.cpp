@@ -67,8 +67,9 @@ int RunRecover(Session& session) {
                 candidates[i].companion.path.c_str());
   }
   if (restore.empty()) {
-    std::printf("'lockwell recover DB --restore N' (or the copy's path) puts that copy in place of the\n"
-                "database; the file it replaces is kept under a new name.\n");
+    std::printf(
+        "'lockwell recover DB --restore N' (or the copy's path) puts that copy in place of the\n"
+        "database; the file it replaces is kept under a new name.\n");
     return kExitOk;
   }
   // A number of this listing, or a path, which stays right should the

@@ -1,8 +1,8 @@
 // export and import: every account in clear text, as CSV or JSON.
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,17 +15,18 @@
 #include "cli/Commands.h"
 #include "cli/Csv.h"
 #include "cli/ExitCode.h"
-#include "palmdb/CategoryConstants.h"
 #include "cli/Interrupt.h"
 #include "cli/Json.h"
+#include "palmdb/CategoryConstants.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
 
 namespace lockwell {
 namespace {
 
-const char* const kCsvHeader[13] = {"Category", "Title",   "Label 1", "Value 1", "Label 2", "Value 2", "Label 3",
-                                    "Value 3",  "Label 4", "Value 4", "Label 5", "Value 5", "Note"};
+const char* const kCsvHeader[13] = {"Category", "Title",   "Label 1", "Value 1", "Label 2",
+                                    "Value 2",  "Label 3", "Value 3", "Label 4", "Value 4",
+                                    "Label 5",  "Value 5", "Note"};
 
 // Writes `bytes` to `path` through a private temporary file (mode 0600 from
 // its creation on) renamed into place, so the clear text is never readable
@@ -76,42 +77,47 @@ int RunExport(Session& session) {
   }
   bool first = true;
   std::vector<uint32_t> unreadable;
-  const bool walked = Accounts::ForEach(errors, *database, ALL_CATEGORIES, [&](LockwellRecord& record, uint32_t) {
-    AccountTexts texts;
-    if (!Accounts::Read(errors, record, texts)) return false;
-    auto name = categoryNames.find(texts.category);
-    if (name == categoryNames.end()) {
-      std::string shown;
-      if (!session.CategoryName(*database, texts.category, shown, code)) shown.clear();
-      name = categoryNames.emplace(texts.category, shown).first;
-    }
-    if (format == "csv") {
-      Csv::Row row;
-      row.emplace_back(name->second);
-      row.push_back(Session::ToShown(texts.title.view()));
-      for (int i = 0; i < 5; ++i) {
-        row.push_back(Session::ToShown(texts.labels[i].view()));
-        row.push_back(Session::ToShown(texts.values[i].view()));
-      }
-      row.push_back(Session::ToShown(texts.note.view()));
-      Csv::AppendRow(row, out);
-    } else {
-      out += first ? "\n  " : ",\n  ";
-      AppendAccountJson(texts, name->second, std::nullopt, false, out);
-    }
-    first = false;
-    return true;
-  }, &unreadable);
+  const bool walked = Accounts::ForEach(
+      errors, *database, ALL_CATEGORIES,
+      [&](LockwellRecord& record, uint32_t) {
+        AccountTexts texts;
+        if (!Accounts::Read(errors, record, texts)) return false;
+        auto name = categoryNames.find(texts.category);
+        if (name == categoryNames.end()) {
+          std::string shown;
+          if (!session.CategoryName(*database, texts.category, shown, code)) shown.clear();
+          name = categoryNames.emplace(texts.category, shown).first;
+        }
+        if (format == "csv") {
+          Csv::Row row;
+          row.emplace_back(name->second);
+          row.push_back(Session::ToShown(texts.title.view()));
+          for (int i = 0; i < 5; ++i) {
+            row.push_back(Session::ToShown(texts.labels[i].view()));
+            row.push_back(Session::ToShown(texts.values[i].view()));
+          }
+          row.push_back(Session::ToShown(texts.note.view()));
+          Csv::AppendRow(row, out);
+        } else {
+          out += first ? "\n  " : ",\n  ";
+          AppendAccountJson(texts, name->second, std::nullopt, false, out);
+        }
+        first = false;
+        return true;
+      },
+      &unreadable);
   if (!walked) return session.Fail(errors);
   if (format == "json") out += first ? "]\n" : "\n]\n";
-  session.WarnClearText("the export holds every account, passwords included, in clear text.  Keep it safe and delete it "
-               "when it is no longer needed.");
+  session.WarnClearText(
+      "the export holds every account, passwords included, in clear text.  Keep it safe and delete it "
+      "when it is no longer needed.");
   if (!session.Args().Has("output")) {
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (std::fflush(stdout) != 0) return session.Fail(kExitFailure, "cannot write the output");
   } else {
     std::string error;
-    if (!WritePrivateFile(session.Args().Value("output"), out, error)) return session.Fail(kExitFailure, error);
+    if (!WritePrivateFile(session.Args().Value("output"), out, error))
+      return session.Fail(kExitFailure, error);
   }
   return Accounts::ReportUnreadable(session, *database, unreadable);
 }
@@ -146,7 +152,8 @@ int RunImport(Session& session) {
   text.wipe();
   bool headerOk = !rows.empty() && rows[0].size() == 13;
   for (size_t i = 0; headerOk && i < 13; ++i) headerOk = rows[0][i] == kCsvHeader[i];
-  if (!headerOk) return session.Fail(kExitFailure, file + ": not a CSV written by lockwell export (first row)");
+  if (!headerOk)
+    return session.Fail(kExitFailure, file + ": not a CSV written by lockwell export (first row)");
   struct Account {
     std::string category;  // terminal text, as the user named it
     SecureString texts[12];
@@ -174,10 +181,12 @@ int RunImport(Session& session) {
     std::vector<std::string> names;
     std::vector<uint32_t> numbers;
     if (!database->ListCategories(errors, names, numbers)) return session.Fail(errors);
-    for (size_t i = 0; i < names.size(); ++i) categories.emplace(Session::ToShown(names[i]).view(), numbers[i]);
+    for (size_t i = 0; i < names.size(); ++i)
+      categories.emplace(Session::ToShown(names[i]).view(), numbers[i]);
   }
   for (const Account& account : accounts) {
-    if (account.category == "All") return session.Fail(kExitFailure, "\"All\" is not a category an account can be in");
+    if (account.category == "All")
+      return session.Fail(kExitFailure, "\"All\" is not a category an account can be in");
   }
   // Every row and every new category reach the file together, or none do:
   // a failure, or an interrupt (Ctrl-C), drops them all.

@@ -8,14 +8,14 @@ namespace lockwell {
 
 enum ExitCode : int {
   kExitOk = 0,
-  kExitFailure = 1,         // any other failure
-  kExitUsage = 2,           // bad command line, or no way to ask a passphrase
+  kExitFailure = 1,  // any other failure
+  kExitUsage = 2,    // bad command line, or no way to ask a passphrase
   kExitWrongPassphrase = 3,
   kExitFileMissing = 4,
-  kExitFileInUse = 5,       // held by another program, not readable, or not writable to a change
-  kExitCorrupt = 6,         // the file is not a sound database, or is cut short
-  kExitCheckFailed = 7,     // `check` found faults
-  kExitPartialRead = 8,     // some accounts could not be read; the others were
+  kExitFileInUse = 5,    // held by another program, not readable, or not writable to a change
+  kExitCorrupt = 6,      // the file is not a sound database, or is cut short
+  kExitCheckFailed = 7,  // `check` found faults
+  kExitPartialRead = 8,  // some accounts could not be read; the others were
   // Plus the number of the signal that interrupted the program (see
   // cli/Interrupt.h): 129 SIGHUP, 130 SIGINT (Ctrl-C), 143 SIGTERM, as a
   // shell reports a program the signal ended.

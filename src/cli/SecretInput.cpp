@@ -83,7 +83,8 @@ bool SecretInput::HaveTerminal() {
   return true;
 }
 
-bool SecretInput::FromTerminal(const std::string& prompt, SecureString& secret, bool& eof, std::string& error) {
+bool SecretInput::FromTerminal(const std::string& prompt, SecureString& secret, bool& eof,
+                               std::string& error) {
   eof = false;
   const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/OpenSequence.h"
 #include "cli/Cp1252Text.h"
@@ -68,7 +68,8 @@ void Session::WarnClearText(const std::string& message) {
 
 bool Session::HidesDetail(const ErrorRecord& record) const {
   // A failed digest check's text holds what was decrypted.
-  return record.ModuleId() == RecordModuleId() && record.Code() == RECORD_DIGEST_INCORRECT && !args_.Has("reveal");
+  return record.ModuleId() == RecordModuleId() && record.Code() == RECORD_DIGEST_INCORRECT &&
+         !args_.Has("reveal");
 }
 
 SecureString Session::Describe(const ErrorList& errors) const {
@@ -89,7 +90,8 @@ void Session::ShowErrors(const ErrorList& errors) {
   // hides decrypted text unless --reveal.
   for (const auto& record : errors) {
     const std::string code = "0x" + ErrorReport::CodeText(record->Code());
-    const SecureString detail = HidesDetail(*record) ? SecureString(kHiddenDigestText) : ToShown(record->Detail());
+    const SecureString detail =
+        HidesDetail(*record) ? SecureString(kHiddenDigestText) : ToShown(record->Detail());
     std::fprintf(stderr, "  %s %s: %s\n", ModuleName(record->ModuleId()).c_str(), code.c_str(),
                  detail.c_str());
   }
@@ -136,7 +138,8 @@ bool Session::ConvertSecret(SecureString& raw, SecureString& passphrase, int& co
 
 bool Session::Passphrase(SecureString& passphrase, int& code, const char* prompt) {
   SecureString raw;
-  return ReadSecret("passphrase-file", "passphrase-fd", prompt, raw, code) && ConvertSecret(raw, passphrase, code);
+  return ReadSecret("passphrase-file", "passphrase-fd", prompt, raw, code) &&
+         ConvertSecret(raw, passphrase, code);
 }
 
 bool Session::NewPassphrase(SecureString& passphrase, int& code) {
@@ -184,12 +187,15 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, Access 
   passphrase.wipe();
   if (!database) {
     code = Fail(errors);
-    if (code == kExitCorrupt) PrintLine("'lockwell recover " + path + "' lists the copies that may replace it");
+    if (code == kExitCorrupt)
+      PrintLine("'lockwell recover " + path + "' lists the copies that may replace it");
     // A read-only folder or mount refuses what a change must create; the
     // texts of the open speak of other programs or missing HotSyncs.
-    if ((code == kExitFileInUse || code == kExitFailure) && access == Access::kWrite && IsReadOnlyPlace(path)) {
-      PrintLine("the file or its folder cannot be written (read-only, or not yours); the commands that only "
-                "read it (info, check, ls, show, find, export, clip) still can");
+    if ((code == kExitFileInUse || code == kExitFailure) && access == Access::kWrite &&
+        IsReadOnlyPlace(path)) {
+      PrintLine(
+          "the file or its folder cannot be written (read-only, or not yours); the commands that only "
+          "read it (info, check, ls, show, find, export, clip) still can");
     }
     return nullptr;
   }
@@ -200,13 +206,15 @@ std::unique_ptr<LockwellDatabase> Session::Open(const std::string& path, Access 
   }
   if (errors.IsWarning()) ShowErrors(errors);
   if (idsRepaired_ && access != Access::kWrite) {
-    Warn("this command only reads: the repair is made for this run and not written; LockwellPC or a "
-         "command that changes the database writes it");
+    Warn(
+        "this command only reads: the repair is made for this run and not written; LockwellPC or a "
+        "command that changes the database writes it");
   }
   if (leftOver > 0) {
     Warn(std::string(leftOver == 1 ? "a recover copy lies" : "recover copies lie") +
          " beside it, left by a run that did not end normally or could not write all its changes; "
-         "'lockwell recover " + path + "' lists what it holds");
+         "'lockwell recover " +
+         path + "' lists what it holds");
   }
   database->ReportCloseTo(&closeErrors_);
   if (access != Access::kWrite) return database;
@@ -294,7 +302,8 @@ void Session::BeginPleaseWait(const std::string& text) { PrintLine(text); }
 void Session::EndPleaseWait() {}
 
 OpenSequenceUi::ConflictChoice Session::AskOldPassphrase(SecureString& oldPassphrase) {
-  const ConflictChoice giveUp = args_.Has("delete-conflicts") ? ConflictChoice::kDelete : ConflictChoice::kCancel;
+  const ConflictChoice giveUp =
+      args_.Has("delete-conflicts") ? ConflictChoice::kDelete : ConflictChoice::kCancel;
   int code = 0;
   SecureString raw;
   if (args_.Has("old-passphrase-file")) {
@@ -315,7 +324,8 @@ OpenSequenceUi::ConflictChoice Session::AskOldPassphrase(SecureString& oldPassph
   PrintLine("an account is still encrypted under the passphrase used before it was changed on the Palm.");
   bool eof = false;
   std::string error;
-  if (!SecretInput::FromTerminal("OLD passphrase (Ctrl-D to give up): ", raw, eof, error) || eof) return giveUp;
+  if (!SecretInput::FromTerminal("OLD passphrase (Ctrl-D to give up): ", raw, eof, error) || eof)
+    return giveUp;
   return ConvertSecret(raw, oldPassphrase, code) ? ConflictChoice::kRetry : ConflictChoice::kCancel;
 }
 
@@ -326,6 +336,8 @@ bool Session::ConfirmDelete() {
   return true;
 }
 
-void Session::Notice(const std::string& caption, const std::string& text) { PrintLine(caption + ": " + text); }
+void Session::Notice(const std::string& caption, const std::string& text) {
+  PrintLine(caption + ": " + text);
+}
 
 }  // namespace lockwell

@@ -9,9 +9,8 @@ namespace {
 
 // Characters, not bytes: continuation bytes of UTF-8 do not count.
 size_t Width(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // One line per row: in columns, line breaks and tabs become blanks; in TSV

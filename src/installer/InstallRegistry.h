@@ -20,7 +20,8 @@ inline constexpr char kFileTypeKey[] = ".lwdb";
 inline constexpr char kFileTypeName[] = "LockwellPC File";
 // The machine-wide key the desktop program reads "InstallPath" from.
 inline constexpr char kInstallPathKeyPath[] = "Software\\Tallmark\\LockwellPC";
-inline constexpr char kUninstallKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lockwell";
+inline constexpr char kUninstallKeyPath[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lockwell";
 
 // The open command of the file type.  Both the program and the argument are
 // quoted, so that a blank in the folder or in a database path does not

@@ -71,7 +71,8 @@ bool Installation::InstallDesktop() {
 
   Item("Creating Lockwell/PC directory");
   if (!CreateFolderTree(folder, error)) {
-    return Fatal("Fatal Error!  Could not create Lockwell/PC directory!  " + std::string(kRunAgain) + "  " + error);
+    return Fatal("Fatal Error!  Could not create Lockwell/PC directory!  " + std::string(kRunAgain) + "  " +
+                 error);
   }
 
   for (const auto& file : files::kMainFiles) {
@@ -86,8 +87,8 @@ bool Installation::InstallDesktop() {
   }
 
   if (!CreateFolderTree(folder + files::kHelpFolder, error)) {
-    return Fatal("Fatal Error!  Could not create Lockwell/PC help directory!  " + std::string(kRunAgain) + "  " +
-                 error);
+    return Fatal("Fatal Error!  Could not create Lockwell/PC help directory!  " + std::string(kRunAgain) +
+                 "  " + error);
   }
   for (const char* name : files::kHelpFiles) {
     const std::string destination = folder + files::kHelpFolder + "/" + name;
@@ -106,15 +107,16 @@ bool Installation::InstallDesktop() {
   }
   menu = WithTrailingSlash(menu) + files::kStartMenuFolder;
   if (!CreateFolderTree(menu, error)) {
-    return Fatal("Fatal Error!  Could not create Lockwell/PC Start Menu folder!  " + std::string(kRunAgain) + "  " +
-                 error);
+    return Fatal("Fatal Error!  Could not create Lockwell/PC Start Menu folder!  " + std::string(kRunAgain) +
+                 "  " + error);
   }
   menu = WithTrailingSlash(menu);
 
   for (const auto& shortcut : files::kShortcuts) {
     Item(shortcut.progressText);
     if (!CreateShortcut(folder + shortcut.target, menu + shortcut.linkName, shortcut.description)) {
-      return Fatal("Fatal Error!  Could not create Lockwell/PC Start Menu short cut.  " + std::string(kRunAgain));
+      return Fatal("Fatal Error!  Could not create Lockwell/PC Start Menu short cut.  " +
+                   std::string(kRunAgain));
     }
   }
   startMenuFolder_ = menu;
@@ -130,7 +132,8 @@ bool Installation::InstallConduit() {
 
   Item("Creating Conduit directory");
   if (!CreateFolderTree(folder, error)) {
-    return Fatal("Fatal Error!  Could not create Conduit directory!  " + std::string(kRunAgain) + "  " + error);
+    return Fatal("Fatal Error!  Could not create Conduit directory!  " + std::string(kRunAgain) + "  " +
+                 error);
   }
 
   const std::string conduit = folder + files::kConduit;
@@ -160,7 +163,8 @@ bool Installation::InstallConduit() {
 void Installation::QueueHandheld() {
   // The package's own copy, named in full: the install aide would resolve a
   // bare name against whatever folder setup was started from.
-  if (!binding_.QueueHandheldInstall(options_.palmUserName, options_.sourceFolder + files::kHandheldProgram)) {
+  if (!binding_.QueueHandheldInstall(options_.palmUserName,
+                                     options_.sourceFolder + files::kHandheldProgram)) {
     observer_.ShowMessage("Couldn't Install Lockwell to Palm",
                           "Warning:  Could not install lockwell.prc to your Palm.  Double-click on this file "
                           "yourself to install it to your Palm.");

@@ -30,7 +30,8 @@ bool Exists(const std::string& path) {
 }
 
 void RemoveFile(const std::string& path, std::vector<std::string>& leftBehind) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) leftBehind.push_back(path + ": " + SystemErrorText(errno));
+  if (unlink(path.c_str()) != 0 && errno != ENOENT)
+    leftBehind.push_back(path + ": " + SystemErrorText(errno));
 }
 
 // A folder that still holds something of the user's stays, without a word.
@@ -135,7 +136,8 @@ void Uninstaller::RemoveRegistryEntries() {
 
   if (TextValue(Hive::LocalMachine, kInstallPathKeyPath, "InstallPath") == folder_) {
     RegistryKey key;
-    if (Registry::OpenKey(Hive::LocalMachine, kInstallPathKeyPath, RegistryAccess::Full, key) == RegistryStatus::Ok) {
+    if (Registry::OpenKey(Hive::LocalMachine, kInstallPathKeyPath, RegistryAccess::Full, key) ==
+        RegistryStatus::Ok) {
       key.DeleteValue("InstallPath");
     }
     // The keys setup may have created; kept when anything else lives there.

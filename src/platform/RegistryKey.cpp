@@ -141,7 +141,8 @@ RegistryStatus RegistryKey::DeleteSubKey(std::string_view path, RegistryDeletion
   HiveSession session(hive_);
   if (!session.Ok()) return RegistryStatus::IoError;
   const size_t cut = path.find_last_of('\\');
-  HiveKey* parent = session.Store().Root().FindPath(Join(cut == std::string_view::npos ? "" : path.substr(0, cut)));
+  HiveKey* parent =
+      session.Store().Root().FindPath(Join(cut == std::string_view::npos ? "" : path.substr(0, cut)));
   HiveKey* key = parent == nullptr ? nullptr : parent->FindSubKey(names.back());
   if (key == nullptr) return RegistryStatus::NotFound;
   if (how == RegistryDeletion::OnlyWhenEmpty && (!key->values.empty() || !key->subkeys.empty())) {

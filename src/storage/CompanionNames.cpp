@@ -41,7 +41,8 @@ std::string Middle(const std::string& name, const std::string& base, const char*
 }  // namespace
 
 bool CreateTemporary(const std::string& base, LockedFile& file, std::string& name) {
-  return CreateNew(file, name, [&] { return base + "." + std::to_string(RandomNumber()) + kTemporarySuffix; });
+  return CreateNew(file, name,
+                   [&] { return base + "." + std::to_string(RandomNumber()) + kTemporarySuffix; });
 }
 
 bool CreateDatedCopy(const std::string& base, const char* suffix, LockedFile& file, std::string& name) {

@@ -119,7 +119,8 @@ bool RestoreCompanion(ErrorList& errors, const std::string& path, const Companio
     return false;
   }
   if (database.IsOpen() && !KeepCopy(database, real, keptSuffix, keptAs)) {
-    DatabaseFile::ReportIoError(errors, "Couldn't keep a copy of the database it replaces", DatabaseFile::kErrWrite);
+    DatabaseFile::ReportIoError(errors, "Couldn't keep a copy of the database it replaces",
+                                DatabaseFile::kErrWrite);
     return false;
   }
 

@@ -44,10 +44,18 @@ DatabaseFile::DatabaseFile(ErrorList& errors, std::string path, int mode, uint32
     : path_(std::move(path)) {
   module.Register();
   switch (mode) {
-    case kCreateNew: Create(errors, headerSize, kInitialCapacity, false); break;
-    case kCreateInBatch: Create(errors, headerSize, kInitialCapacity, true); break;
-    case kOpenReadOnly: headerSize = Open(errors, true) ? headerSize_ : 0; break;
-    default: headerSize = Open(errors) ? headerSize_ : 0; break;
+    case kCreateNew:
+      Create(errors, headerSize, kInitialCapacity, false);
+      break;
+    case kCreateInBatch:
+      Create(errors, headerSize, kInitialCapacity, true);
+      break;
+    case kOpenReadOnly:
+      headerSize = Open(errors, true) ? headerSize_ : 0;
+      break;
+    default:
+      headerSize = Open(errors) ? headerSize_ : 0;
+      break;
   }
 }
 
@@ -86,10 +94,12 @@ bool DatabaseFile::OpenFile(ErrorList& errors, bool readOnly) {
     ReportIoError(errors, "Couldn't open database file", kErrOpen);
     return false;
   }
-  if (file_.Open(realPath_, readOnly ? LockedFile::Mode::kReadOnly : LockedFile::Mode::kReadWrite)) return true;
+  if (file_.Open(realPath_, readOnly ? LockedFile::Mode::kReadOnly : LockedFile::Mode::kReadWrite))
+    return true;
   if (file_.NotRegularFile()) {
-    errors.Append(ModuleId(), kErrOpen,
-                  "Couldn't open database file: " + path_ + " is not a regular file (a folder, a device or a pipe)");
+    errors.Append(
+        ModuleId(), kErrOpen,
+        "Couldn't open database file: " + path_ + " is not a regular file (a folder, a device or a pipe)");
   } else {
     ReportIoError(errors, "Couldn't open database file", kErrOpen);
   }
@@ -194,7 +204,8 @@ bool DatabaseFile::LoadCache(ErrorList& errors) {
   }
   if (indexBlockOffset + kIndexHeaderSize + 4ull * capacity > dataEnd)
     return corrupt("Index block is past the end of the data!  Database corrupt!");
-  if (count > capacity) return corrupt("Index block holds more records than it has room for!  Database corrupt!");
+  if (count > capacity)
+    return corrupt("Index block holds more records than it has room for!  Database corrupt!");
 
   // count <= capacity and the block lies inside the file, so this
   // allocation is bounded by the file's length.
@@ -269,7 +280,8 @@ bool DatabaseFile::Close(ErrorList& errors) {
   if (kept.empty()) return true;
   errors.Append(ModuleId(), kWarnRecoverKept,
                 "Some changes could not be written to the database.  The copy of the database as it was "
-                "when it was opened is kept in " + kept);
+                "when it was opened is kept in " +
+                    kept);
   return false;
 }
 
@@ -336,7 +348,8 @@ bool DatabaseFile::CheckSlot(ErrorList& errors, uint32_t offset, uint32_t size, 
     return false;
   };
   if (flags != 0) return corrupt("Record marked as deleted!  Database corrupt!");
-  if (size < kSlotHeaderSize) return corrupt("Record size is smaller than its own header!  Database corrupt!");
+  if (size < kSlotHeaderSize)
+    return corrupt("Record size is smaller than its own header!  Database corrupt!");
   const uint64_t end = static_cast<uint64_t>(offset) + size;
   if (end > dataEnd_) return corrupt("Record is past the end of the data!  Database corrupt!");
   // Marking such a record dead would write into the live index.

@@ -229,7 +229,7 @@ class DatabaseFile {
   // version of a record stays behind in dead space.
   struct Freed {
     uint32_t offset;
-    bool isBlock;   // an index block (only its flags change)
+    bool isBlock;  // an index block (only its flags change)
   };
 
   bool CheckOpen(ErrorList& errors);
@@ -290,18 +290,18 @@ class DatabaseFile {
   std::string header_;
   Committed committed_;
 
-  int depth_ = 0;                 // nesting of open batches
-  bool abandoned_ = false;        // the open batch is to be dropped
-  bool indexChanged_ = false;     // the batch changed the index
-  uint32_t grownBlock_ = 0;       // a block GrowIndex reserved in this batch
-  std::vector<Freed> freed_;      // marked dead after the commit
-  uint32_t spareBlock_ = 0;       // an unused index block of capacity_ (0: none)
+  int depth_ = 0;              // nesting of open batches
+  bool abandoned_ = false;     // the open batch is to be dropped
+  bool indexChanged_ = false;  // the batch changed the index
+  uint32_t grownBlock_ = 0;    // a block GrowIndex reserved in this batch
+  std::vector<Freed> freed_;   // marked dead after the commit
+  uint32_t spareBlock_ = 0;    // an unused index block of capacity_ (0: none)
   uint32_t spareCapacity_ = 0;
-  uint32_t compactedEnd_ = 0;     // dataEnd after the open or the last compaction
-  bool clean_ = true;             // opened without repairs: fit to be the .bak
+  uint32_t compactedEnd_ = 0;  // dataEnd after the open or the last compaction
+  bool clean_ = true;          // opened without repairs: fit to be the .bak
   bool writeFailed_ = false;
-  std::string publishPath_;       // kCreateInBatch: the temporary file to rename
-  LockedFile replaced_;           // the file a new one replaces, held locked
+  std::string publishPath_;  // kCreateInBatch: the temporary file to rename
+  LockedFile replaced_;      // the file a new one replaces, held locked
   // A read-only open's new blocks, by offset (all at or past diskEnd_).
   std::vector<std::pair<uint32_t, std::string>> overlay_;
   uint32_t diskEnd_ = 0;

@@ -295,7 +295,8 @@ bool DatabaseFile::Compact(ErrorList& errors) {
   if (!CheckOpen(errors)) return false;
   if (readOnly_) return true;
   if (depth_ > 0) {
-    errors.Append(ModuleId(), kErrBatchOpen, "Internal error: the database cannot be compacted during a change");
+    errors.Append(ModuleId(), kErrBatchOpen,
+                  "Internal error: the database cannot be compacted during a change");
     return false;
   }
   if (!BackupToBak(errors)) return false;
@@ -397,7 +398,8 @@ bool DatabaseFile::Create(ErrorList& errors, uint32_t headerSize, uint32_t capac
   if (kFileHeaderSize + headerSize + kIndexHeaderSize + 4ull * capacity > kMaxOffset) {
     errno = EFBIG;
   } else {
-    std::string image = FileStartImage(std::string(headerSize, '\0'), capacity) + IndexBlockImage(capacity, {});
+    std::string image =
+        FileStartImage(std::string(headerSize, '\0'), capacity) + IndexBlockImage(capacity, {});
     written = file_.WriteAt(0, image.data(), image.size());
   }
   if (!written) {

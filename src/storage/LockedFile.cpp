@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <limits>
 #include <utility>
@@ -16,7 +16,9 @@
 
 namespace lockwell {
 
-LockedFile::LockedFile(LockedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) { other.DropWindow(); }
+LockedFile::LockedFile(LockedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {
+  other.DropWindow();
+}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   if (this != &other) {
@@ -35,10 +37,18 @@ bool LockedFile::Open(const std::string& path, Mode mode, mode_t newMode) {
   // below like any other file that is not a regular one.
   int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
-    case Mode::kReadWrite: flags |= O_RDWR; break;
-    case Mode::kCreate: flags |= O_RDWR | O_CREAT; break;
-    case Mode::kCreateExclusive: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
-    case Mode::kReadOnly: flags |= O_RDONLY; break;
+    case Mode::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Mode::kCreate:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case Mode::kCreateExclusive:
+      flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+      break;
+    case Mode::kReadOnly:
+      flags |= O_RDONLY;
+      break;
   }
   if (mode == Mode::kCreate || mode == Mode::kCreateExclusive) ScopedCrashPoint::Reach();
   int fd;

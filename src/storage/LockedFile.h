@@ -30,10 +30,10 @@ namespace lockwell {
 class LockedFile {
  public:
   enum class Mode {
-    kReadWrite,       // an existing file, read and write ("r+b")
-    kCreate,          // created or emptied, read and write ("w+b")
-    kCreateExclusive, // a new file that must not exist yet, read and write
-    kReadOnly,        // an existing file, read only ("rb")
+    kReadWrite,        // an existing file, read and write ("r+b")
+    kCreate,           // created or emptied, read and write ("w+b")
+    kCreateExclusive,  // a new file that must not exist yet, read and write
+    kReadOnly,         // an existing file, read only ("rb")
   };
 
   LockedFile() = default;

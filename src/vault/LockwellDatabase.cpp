@@ -16,7 +16,8 @@ namespace {
 Module module("Tallmark Lockwell Database Class");
 
 constexpr char kInvalidPassphraseText[] =
-    "Invalid passphrase.  Please check your caps lock key and make sure you entered the passphrase correctly.";
+    "Invalid passphrase.  Please check your caps lock key and make sure you entered the passphrase "
+    "correctly.";
 constexpr char kNoPassphraseNeededText[] = "This database does not require a passphrase.";
 constexpr char kCannotChangeText[] =
     "Cannot change passphrase on the PC.  Change it on the Palm and then perform a HotSync operation.";
@@ -176,7 +177,8 @@ bool LockwellDatabase::setLastCategory(ErrorList&, uint32_t category) {
   return true;
 }
 
-bool LockwellDatabase::getShownFields(ErrorList& errors, uint32_t category, std::vector<std::string>& fields) {
+bool LockwellDatabase::getShownFields(ErrorList& errors, uint32_t category,
+                                      std::vector<std::string>& fields) {
   uint32_t key = 0;
   if (!getCategoryPrefsKey(errors, category, key)) return false;
   fields = prefs_.ShownFields(key);
@@ -438,7 +440,9 @@ bool LockwellDatabase::getCategoryPrefsKey(ErrorList& errors, uint32_t category,
 
 const CategoryPrefs* LockwellDatabase::findCategoryPrefs(uint32_t key) const { return prefs_.Find(key); }
 
-void LockwellDatabase::storeCategoryPrefs(uint32_t key, CategoryPrefs prefs) { prefs_.Store(key, std::move(prefs)); }
+void LockwellDatabase::storeCategoryPrefs(uint32_t key, CategoryPrefs prefs) {
+  prefs_.Store(key, std::move(prefs));
+}
 
 void LockwellDatabase::copyCategoryPrefs(const CategoryPrefs& from, CategoryPrefs& to) { to = from; }
 

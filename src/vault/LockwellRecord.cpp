@@ -98,11 +98,13 @@ bool LockwellRecord::setNote(ErrorList&, std::string_view note) {
   return true;
 }
 
-bool LockwellRecord::getField(ErrorList& errors, int fieldNumber, SecureString& label, SecureString& value) const {
+bool LockwellRecord::getField(ErrorList& errors, int fieldNumber, SecureString& label,
+                              SecureString& value) const {
   return fields_.getField(errors, fieldNumber, label, value);
 }
 
-bool LockwellRecord::setField(ErrorList& errors, int fieldNumber, std::string_view label, std::string_view value) {
+bool LockwellRecord::setField(ErrorList& errors, int fieldNumber, std::string_view label,
+                              std::string_view value) {
   if (!fields_.setField(errors, fieldNumber, label, value)) return false;
   plaintextChanged_ = true;
   return true;
@@ -119,7 +121,8 @@ bool LockwellRecord::setAlternatePassphrase(ErrorList&, std::string_view passphr
   return true;
 }
 
-bool LockwellRecord::containsText(ErrorList& errors, std::string_view query, bool caseSensitive, bool& found) const {
+bool LockwellRecord::containsText(ErrorList& errors, std::string_view query, bool caseSensitive,
+                                  bool& found) const {
   return fields_.containsText(errors, query, caseSensitive, found);
 }
 

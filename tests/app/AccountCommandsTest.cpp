@@ -120,8 +120,8 @@ class AccountCommandsTest : public ::testing::Test {
 };
 
 TEST_F(AccountCommandsTest, FindWrapsAroundOnRequest) {
-  Build({Account(1, kBusiness), Account(2, kBusiness, "xABCx"), Account(3, kBusiness), Account(4, kPersonal, "abc"),
-         Account(5, kBusiness, "ABC"), Account(6, kBusiness)});
+  Build({Account(1, kBusiness), Account(2, kBusiness, "xABCx"), Account(3, kBusiness),
+         Account(4, kPersonal, "abc"), Account(5, kBusiness, "ABC"), Account(6, kBusiness)});
   ErrorList errors;
   ASSERT_TRUE(search_.Start(errors, *db_, kBusiness, "abc", false, false, std::nullopt));
   EXPECT_EQ(Search(), "Account 2");

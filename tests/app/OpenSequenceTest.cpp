@@ -1,7 +1,5 @@
 // The open sequence with a scripted interface: the explanations of a failed
 // open, the passphrase update after a change on the handheld, the re-sort.
-#include "app/OpenSequence.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "app/AppModule.h"
+#include "app/OpenSequence.h"
 #include "cli/HandheldStyle.h"
 #include "palmdb/CategoryConstants.h"
 #include "storage/DatabaseFile.h"
@@ -170,7 +169,8 @@ TEST_F(OpenSequenceTest, DeleteOnlyAfterConfirmationAndTheNextRecordIsNotSkipped
   BuildHandheldDatabase(Db(), "now", {Old("A"), Old("B"), Current("C")});
   // A wrong guess, a Delete taken back, a confirmed Delete for A; then B is
   // asked about (the guess is still wrong) and deleted too.
-  ui_.answers = {{Choice::kRetry, "guess"}, {Choice::kDelete, ""}, {Choice::kDelete, ""}, {Choice::kDelete, ""}};
+  ui_.answers = {
+      {Choice::kRetry, "guess"}, {Choice::kDelete, ""}, {Choice::kDelete, ""}, {Choice::kDelete, ""}};
   ui_.confirmations = {false, true, true};
   OpenSequence::Outcome outcome{};
   ASSERT_NE(OpenSequence(ui_).Run(Db(), "now", outcome), nullptr);
@@ -199,7 +199,8 @@ TEST_F(OpenSequenceTest, UpdateThenResortWithTheirWaitTexts) {
     ASSERT_NE(database, nullptr);
     EXPECT_FALSE(database->needsResort());
   }
-  EXPECT_EQ(ui_.log, (std::vector<std::string>{std::string("wait: ") + OpenSequence::kResorting, "end wait"}));
+  EXPECT_EQ(ui_.log,
+            (std::vector<std::string>{std::string("wait: ") + OpenSequence::kResorting, "end wait"}));
   EXPECT_EQ(Accounts(), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 

@@ -51,7 +51,6 @@ struct Layout {
   std::vector<uint64_t> slots;
 };
 
-
 // The text line check prints for a finding, up to its text.
 std::string WhereLine(const std::string& kind, uint64_t offset, std::optional<uint32_t> record) {
   char line[128];

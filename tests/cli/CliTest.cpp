@@ -1,11 +1,11 @@
 // End-to-end tests of `lockwell`: each runs the built program on a database
 // in a scratch folder and looks at its exit status, output and the file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +25,6 @@
 namespace lockwell::testing {
 namespace {
 
-
 using CliTest = CliFixture;
 
 TEST_F(CliTest, CreateListShowFindEditMoveRemove) {
@@ -41,7 +40,8 @@ TEST_F(CliTest, CreateListShowFindEditMoveRemove) {
 
   r = Run({"show", Db(), "Mail"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "Category: Unfiled\nTitle: Mail\nLogin: ann\nPwd: ********\nURL: \nNote:\nfirst\nsecond\n");
+  EXPECT_EQ(r.out,
+            "Category: Unfiled\nTitle: Mail\nLogin: ann\nPwd: ********\nURL: \nNote:\nfirst\nsecond\n");
   r = Run({"show", Db(), "Mail", "--reveal"});
   EXPECT_NE(r.out.find("Pwd: s3cret\n"), std::string::npos) << r.out;
   r = Run({"show", Db(), "bike lock"});
@@ -194,8 +194,17 @@ TEST_F(CliTest, ImportRefusesABadFileWithoutChangingTheDatabase) {
 
 // Every command that opens a database, against each way the open can fail.
 const std::vector<Args> kOpeningCommands = {
-    {"info"}, {"ls"}, {"show", "Mail"}, {"find", "x"}, {"add", "--title", "New"}, {"edit", "Mail", "--note", "n"},
-    {"rm", "Mail"}, {"mv", "Mail", "Unfiled"}, {"passwd"}, {"export", "--format", "csv"}, {"check"},
+    {"info"},
+    {"ls"},
+    {"show", "Mail"},
+    {"find", "x"},
+    {"add", "--title", "New"},
+    {"edit", "Mail", "--note", "n"},
+    {"rm", "Mail"},
+    {"mv", "Mail", "Unfiled"},
+    {"passwd"},
+    {"export", "--format", "csv"},
+    {"check"},
 };
 
 TEST_F(CliTest, WrongPassphraseChangesNothing) {
@@ -322,7 +331,8 @@ TEST_F(CliTest, OutputThatCannotBeWrittenEndsTheCommandWithTheDatabaseClosed) {
   // Any other failed write is reported.
   r = RunCliOutputTo(dir_.File(""), {"info", Db(), "--passphrase-file", PassFile()}, "/dev/full");
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("lockwell: cannot write the output: No space left on device"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("lockwell: cannot write the output: No space left on device"), std::string::npos)
+      << r.err;
   EXPECT_FALSE(RecoverCopyLeft());
 }
 
@@ -359,7 +369,8 @@ TEST_F(CliTest, EveryCommandHasHelpAndTheExitCodesAreDocumented) {
     EXPECT_LT(r.out.size(), 1200u) << command << ": the common text belongs in the overview";
   }
   const CliResult overview = RunRaw({"--help"});
-  for (const char* status : {"3  wrong passphrase", "7  check found faults", "8  some accounts could not be read"}) {
+  for (const char* status :
+       {"3  wrong passphrase", "7  check found faults", "8  some accounts could not be read"}) {
     EXPECT_NE(overview.out.find(status), std::string::npos) << status;
   }
 }
@@ -371,7 +382,8 @@ TEST_F(CliTest, RecoverListsTheCopiesThatOpenAndPutsTheChosenOneInPlace) {
   // A run that died left the copy it took when it opened the database.
   const std::string recover = Db() + ".1700000000.3.recover";
   WriteWhole(recover, ReadWhole(Db()));
-  std::filesystem::last_write_time(recover, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  std::filesystem::last_write_time(recover,
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   CliResult r = Run({"add", Db(), "--title", "Shop"});  // its close leaves a .bak with all three
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("a recover copy lies beside it"), std::string::npos) << r.err;
@@ -435,7 +447,8 @@ TEST_F(CliTest, CtrlCDuringAnImportKeepsNoRowAndClosesNormally) {
   if (code == 0) {
     // Finished before the signal came (a very fast machine): all or none.
     const std::string now = Run({"ls", Db(), "--tsv"}).out;
-    EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), std::count(listed.begin(), listed.end(), '\n') + 3000);
+    EXPECT_EQ(std::count(now.begin(), now.end(), '\n'),
+              std::count(listed.begin(), listed.end(), '\n') + 3000);
   } else {
     // Interrupted during the rows ("nothing was imported") or, on a slow
     // machine, before they started.
@@ -453,8 +466,8 @@ TEST_F(CliTest, ReadingCommandsLeaveTheFileAndItsCompanionsByteForByte) {
   // A copy an earlier run left, which the commands mention and leave alone.
   WriteWhole(Db() + ".1700000000.5.recover", ReadWhole(Db()));
   const auto before = Files(dir_);
-  for (const Args& command : {Args{"info"}, Args{"check"}, Args{"ls"}, Args{"show", "Bank"}, Args{"find", "Ma"},
-                              Args{"export", "--format", "json"}}) {
+  for (const Args& command : {Args{"info"}, Args{"check"}, Args{"ls"}, Args{"show", "Bank"},
+                              Args{"find", "Ma"}, Args{"export", "--format", "json"}}) {
     const CliResult r = Run(WithDb(command, Db()));
     EXPECT_EQ(r.code, 0) << command[0] << ": " << r.err;
     EXPECT_EQ(Files(dir_), before) << command[0];
@@ -482,8 +495,8 @@ TEST_F(CliTest, AReadOnlyFileInAReadOnlyFolderIsReadAndAChangeSaysWhyNot) {
     command.insert(command.end(), {"--passphrase-file", PassFile()});
     return RunCli(dir_.File(""), WithDb(command, db), "", CliUser::kUnprivileged);
   };
-  for (const Args& command : {Args{"info"}, Args{"check"}, Args{"ls"}, Args{"show", "Bank"}, Args{"find", "Ba"},
-                              Args{"export", "--format", "csv"}}) {
+  for (const Args& command : {Args{"info"}, Args{"check"}, Args{"ls"}, Args{"show", "Bank"},
+                              Args{"find", "Ba"}, Args{"export", "--format", "csv"}}) {
     const CliResult r = runElsewhere(command);
     EXPECT_EQ(r.code, 0) << command[0] << ": " << r.err;
     EXPECT_FALSE(r.out.empty()) << command[0];
@@ -526,7 +539,8 @@ TEST_F(CliTest, ADamagedAccountIsLeftOutNamedAndNeverPrinted) {
       EXPECT_EQ(r.err.find(secret), std::string::npos) << c.command[0] << " printed " << secret;
     }
     if (c.code == 8) {
-      EXPECT_NE(r.err.find("the account at position 1, ID 2147483650 could not be read"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("the account at position 1, ID 2147483650 could not be read"), std::string::npos)
+          << r.err;
     }
   }
   EXPECT_EQ(ReadWhole(Db()), bytes);
@@ -627,16 +641,17 @@ TEST_F(HandheldCliTest, PasswdIsRefusedForADatabaseFromTheHandheld) {
   WriteWhole(dir_.File("new"), "tr0ub4dor\n");
   const CliResult r = Run({"passwd", Db(), "--new-passphrase-file", dir_.File("new")});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("Cannot change passphrase on the PC.  Change it on the Palm and then perform a HotSync "
-                       "operation."),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("Cannot change passphrase on the PC.  Change it on the Palm and then perform a HotSync "
+                 "operation."),
+      std::string::npos)
       << r.err;
   EXPECT_EQ(ReadWhole(Db()), before);
 }
 
 TEST_F(HandheldCliTest, OnATerminalTheOldPassphraseIsAskedOnceWithoutEcho) {
-  const TerminalResult r = RunOnTerminal({"ls", Db(), "--tsv"}, {{"Passphrase: ", "correct horse"},
-                                                                 {"OLD passphrase (Ctrl-D", "0ldPass"}});
+  const TerminalResult r = RunOnTerminal(
+      {"ls", Db(), "--tsv"}, {{"Passphrase: ", "correct horse"}, {"OLD passphrase (Ctrl-D", "0ldPass"}});
   EXPECT_EQ(r.code, 0) << r.screen;
   // Three conflicts, one question; no passphrase on the screen.
   size_t asked = 0;
@@ -651,11 +666,13 @@ TEST_F(HandheldCliTest, OnATerminalTheOldPassphraseIsAskedOnceWithoutEcho) {
 }
 
 TEST_F(CliTest, OnATerminalCreateAsksTwiceAndRefusesTwoDifferentPassphrases) {
-  TerminalResult r = RunOnTerminal({"create", Db()}, {{"New passphrase: ", "one"}, {"Confirm passphrase: ", "two"}});
+  TerminalResult r =
+      RunOnTerminal({"create", Db()}, {{"New passphrase: ", "one"}, {"Confirm passphrase: ", "two"}});
   EXPECT_EQ(r.code, 1) << r.screen;
   EXPECT_NE(r.screen.find("the two passphrases differ"), std::string::npos) << r.screen;
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"pw", "wrong"}));
-  r = RunOnTerminal({"create", Db()}, {{"New passphrase: ", "correct horse"}, {"Confirm passphrase: ", "correct horse"}});
+  r = RunOnTerminal({"create", Db()},
+                    {{"New passphrase: ", "correct horse"}, {"Confirm passphrase: ", "correct horse"}});
   EXPECT_EQ(r.code, 0) << r.screen;
   EXPECT_EQ(r.screen.find("correct horse"), std::string::npos) << r.screen;
   EXPECT_EQ(Run({"info", Db()}).code, 0);

@@ -4,9 +4,8 @@
 // failing, as on a full disk.  The database afterwards opens and holds the
 // accounts from before the command or from after it, never a mix, and a
 // command that says it succeeded left the state after it.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,11 +43,10 @@ const Command kCommands[] = {
        fixture.pcOwned = true;
        std::string error;
        ASSERT_TRUE(fixture.Write(dir.File("db.lwdb"), error)) << error;
-       WriteWhole(dir.File("in.csv"),
-                  std::string(kExportCsvHeader) +
-                      "Unfiled,Alpha,Login:,a,Pwd:,1,,,,,,,\n"
-                      "Travel,Mango,Login:,m,Pwd:,2,,,,,,,first of a new category\n"
-                      "Travel,Zulu,Login:,z,Pwd:,3,,,,,,,\n");
+       WriteWhole(dir.File("in.csv"), std::string(kExportCsvHeader) +
+                                          "Unfiled,Alpha,Login:,a,Pwd:,1,,,,,,,\n"
+                                          "Travel,Mango,Login:,m,Pwd:,2,,,,,,,first of a new category\n"
+                                          "Travel,Zulu,Login:,z,Pwd:,3,,,,,,,\n");
      },
      {"import", "DB", "CSV", "--passphrase-file", "PW"}},
     // The re-sort after a HotSync, the other housekeeping step, is a change
@@ -93,11 +91,16 @@ class CommandCrashTest : public ::testing::Test {
     start_ = ReadWhole(Db());
     args_.clear();
     for (const std::string& arg : command.args) {
-      if (arg == "DB") args_.push_back(Db());
-      else if (arg == "CSV") args_.push_back(dir_.File("in.csv"));
-      else if (arg == "PW") args_.push_back(dir_.File("pw"));
-      else if (arg == "OLD") args_.push_back(dir_.File("old"));
-      else args_.push_back(arg);
+      if (arg == "DB")
+        args_.push_back(Db());
+      else if (arg == "CSV")
+        args_.push_back(dir_.File("in.csv"));
+      else if (arg == "PW")
+        args_.push_back(dir_.File("pw"));
+      else if (arg == "OLD")
+        args_.push_back(dir_.File("old"));
+      else
+        args_.push_back(arg);
     }
   }
   // The database as the setup left it, without companions.

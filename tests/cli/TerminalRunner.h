@@ -49,7 +49,8 @@ inline termios FreshTerminalSettings() {
 
 // Runs the steps in order.  Gives up on a prompt after 10 seconds without
 // output.
-inline TerminalResult RunOnTerminal(const std::vector<std::string>& args, const std::vector<TerminalStep>& dialogue) {
+inline TerminalResult RunOnTerminal(const std::vector<std::string>& args,
+                                    const std::vector<TerminalStep>& dialogue) {
   TerminalResult result;
   result.before = FreshTerminalSettings();
   int master = -1;

@@ -1,6 +1,5 @@
 // Folders and copies of the installation, on a scratch folder.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,9 +29,11 @@ TEST(CreateFolderTreeTest, CreatesWhatIsMissingAndNamesWhatIsInTheWay) {
       {root + "/exists/inner/", true, ""},
       {root + "/exists//twice/", true, ""},
       // The prefix that ends at the file is named with its "/".
-      {root + "/file/Lockwell/", false, "Invalid directory; \"" + root + "/file/\" already exists, and is not a directory."},
+      {root + "/file/Lockwell/", false,
+       "Invalid directory; \"" + root + "/file/\" already exists, and is not a directory."},
       // The last name, with no "/" after it, is checked too.
-      {root + "/file", false, "Invalid directory; \"" + root + "/file\" already exists, and is not a directory."},
+      {root + "/file", false,
+       "Invalid directory; \"" + root + "/file\" already exists, and is not a directory."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);

@@ -2,7 +2,6 @@
 // simulator standing in for Palm Desktop.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +34,9 @@ class Recorder : public InstallObserver {
     numbers.push_back(number);
     items.push_back(text != nullptr ? *text : "");
   }
-  void ShowMessage(const std::string& caption, const std::string& text) override { messages.push_back({caption, text}); }
+  void ShowMessage(const std::string& caption, const std::string& text) override {
+    messages.push_back({caption, text});
+  }
 
   int range = -1;
   // The first entry is "Beginning Installation" at 0; items follow.
@@ -79,15 +80,14 @@ TEST_F(InstallationTest, EverythingWithPalmDesktopRunning) {
 
   const std::string dir = installFolder + "/";
   std::vector<std::string> expected = {
-      "Creating Lockwell/PC directory",
-      "Copying File: " + dir + "LockwellPC",
-      "Copying File: " + dir + "license.txt",
-      "Copying File: " + dir + "userdata.dll",
+      "Creating Lockwell/PC directory",        "Copying File: " + dir + "LockwellPC",
+      "Copying File: " + dir + "license.txt",  "Copying File: " + dir + "userdata.dll",
       "Copying File: " + dir + "lockwell.prc",
   };
   for (const char* name : files::kHelpFiles) expected.push_back("Copying File: " + dir + "help/" + name);
-  for (const char* item : {"Creating Start Menu folder", "Creating Lockwell shortcut", "Creating documentation shortcut",
-                           "Creating uninstall shortcut", "Registering .lwdb file type", "Creating Conduit directory"}) {
+  for (const char* item :
+       {"Creating Start Menu folder", "Creating Lockwell shortcut", "Creating documentation shortcut",
+        "Creating uninstall shortcut", "Registering .lwdb file type", "Creating Conduit directory"}) {
     expected.push_back(item);
   }
   expected.push_back("Copying File: " + dir + "lwconduit.dll");
@@ -115,15 +115,23 @@ TEST_F(InstallationTest, EverythingWithPalmDesktopRunning) {
   std::vector<std::string> order;
   for (const auto& call : state.Calls()) {
     if (call.function == "HsSetAppStatus") order.push_back("HsSetAppStatus " + call.arguments.at(0));
-    if (call.function == "CmInstallCreator" || call.function == "CmSetCreatorIntegrate") order.push_back(call.function);
+    if (call.function == "CmInstallCreator" || call.function == "CmSetCreatorIntegrate")
+      order.push_back(call.function);
   }
-  EXPECT_THAT(order, ElementsAre("HsSetAppStatus 0", "CmInstallCreator", "CmSetCreatorIntegrate", "HsSetAppStatus 1"));
+  EXPECT_THAT(order, ElementsAre("HsSetAppStatus 0", "CmInstallCreator", "CmSetCreatorIntegrate",
+                                 "HsSetAppStatus 1"));
   EXPECT_TRUE(state.ManagerRunning());
 
   const std::map<std::string, std::string> conduit = {
-      {"Type", "1"},          {"Name", dir + "lwconduit.dll"}, {"Directory", "lockwell"},
-      {"File", "lockwell.lwdb"}, {"Remote", "Lockwell Database"}, {"Module", "Lockwell"},
-      {"Priority", "2"},      {"Info", "Lockwell 4.0.9 Conduit"}, {"Integrate", "0"},
+      {"Type", "1"},
+      {"Name", dir + "lwconduit.dll"},
+      {"Directory", "lockwell"},
+      {"File", "lockwell.lwdb"},
+      {"Remote", "Lockwell Database"},
+      {"Module", "Lockwell"},
+      {"Priority", "2"},
+      {"Info", "Lockwell 4.0.9 Conduit"},
+      {"Integrate", "0"},
   };
   EXPECT_EQ(ConduitFields(), conduit);
 
@@ -195,7 +203,8 @@ TEST_F(InstallationTest, ReplacesAnInstallationAlreadyThere) {
 
 TEST_F(InstallationTest, FatalFailuresStopWithTheirText) {
   const std::string copyHint =
-      "Make sure that you have extracted all of the files from the ZIP file or that you are using WinZip's Install "
+      "Make sure that you have extracted all of the files from the ZIP file or that you are using WinZip's "
+      "Install "
       "button.  ";
   const std::string runAgain = "Install will now terminate.  Please run it again.";
   struct Case {
@@ -215,12 +224,13 @@ TEST_F(InstallationTest, FatalFailuresStopWithTheirText) {
       {"a main file missing from the package",
        [](InstallationTest& t) { fs::remove(t.package + "/userdata.dll"); }, false, "Lockwell",
        "Fatal Error!  Could not copy Lockwell/PC file!  " + copyHint +
-           "Also please exit Lockwell/PC before running this installer. " + runAgain + "  No such file or directory",
+           "Also please exit Lockwell/PC before running this installer. " + runAgain +
+           "  No such file or directory",
        "Copying File: {dir}userdata.dll"},
       {"a help file missing from the package",
        [](InstallationTest& t) { fs::remove(t.package + "/tip.gif"); }, false, "Lockwell",
-       "Fatal Error!  Could not copy Lockwell/PC file!  " + copyHint + "Your ZIP program may need to be updated. " +
-           runAgain + "  No such file or directory",
+       "Fatal Error!  Could not copy Lockwell/PC file!  " + copyHint +
+           "Your ZIP program may need to be updated. " + runAgain + "  No such file or directory",
        "Copying File: {dir}help/tip.gif"},
       {"the help folder is a file",
        [](InstallationTest& t) {
@@ -236,14 +246,17 @@ TEST_F(InstallationTest, FatalFailuresStopWithTheirText) {
          t.folder.Set("LOCKWELL_COMMON_PROGRAMS_DIR", "");
          t.folder.Set("LOCKWELL_PROGRAMS_DIR", "");
        },
-       false, "Lockwell", "Fatal Error!  Unable to create Start Menu folder!  " + runAgain, "Creating Start Menu folder"},
+       false, "Lockwell", "Fatal Error!  Unable to create Start Menu folder!  " + runAgain,
+       "Creating Start Menu folder"},
       {"the Start menu's Lockwell folder is a file",
        [](InstallationTest& t) { WriteWhole(t.folder / "common-programs/Lockwell", "x"); }, false, "Lockwell",
        "Fatal Error!  Could not create Lockwell/PC Start Menu folder!  " + runAgain +
            "  Invalid directory; \"{menu}\" already exists, and is not a directory.",
        "Creating Start Menu folder"},
       {"a Start-menu entry cannot be written",
-       [](InstallationTest& t) { fs::create_directories(t.menuFolder + "Lockwell PC Documentation.desktop/x"); },
+       [](InstallationTest& t) {
+         fs::create_directories(t.menuFolder + "Lockwell PC Documentation.desktop/x");
+       },
        false, "Lockwell", "Fatal Error!  Could not create Lockwell/PC Start Menu short cut.  " + runAgain,
        "Creating documentation shortcut"},
       {"the conduit missing from the package",
@@ -253,8 +266,8 @@ TEST_F(InstallationTest, FatalFailuresStopWithTheirText) {
        "Copying File: {dir}lwconduit.dll"},
       {"the uninstaller missing from the package",
        [](InstallationTest& t) { fs::remove(t.package + "/uninstall"); }, false, "Lockwell",
-       "Fatal Error!  Could not copy Lockwell file!  " + copyHint + "Your ZIP program may need to be updated. " +
-           runAgain + "  No such file or directory",
+       "Fatal Error!  Could not copy Lockwell file!  " + copyHint +
+           "Your ZIP program may need to be updated. " + runAgain + "  No such file or directory",
        "Copying File: {dir}uninstall"},
   };
   for (const auto& c : cases) {
@@ -293,9 +306,10 @@ TEST_F(InstallationTest, ConduitRefusedLeavesTheManagerClosed) {
   ASSERT_TRUE(state.SetResult("CmSetCreatorFile", 5));
   EXPECT_FALSE(Install(Options(false, true, true)));
   ASSERT_EQ(recorder.messages.size(), 1u);
-  EXPECT_EQ(recorder.messages[0].text,
-            "Fatal Error!  Unable to install conduit!  CmSetCreatorFile failed (5).  You may have Palm Desktop "
-            "installed incorrectly.  Install will now terminate.  Please run it again.");
+  EXPECT_EQ(
+      recorder.messages[0].text,
+      "Fatal Error!  Unable to install conduit!  CmSetCreatorFile failed (5).  You may have Palm Desktop "
+      "installed incorrectly.  Install will now terminate.  Please run it again.");
   EXPECT_EQ(recorder.items.back(), "Installing conduit");
   EXPECT_FALSE(state.ManagerRunning());
   // The handheld step and the final registration never ran.
@@ -330,7 +344,8 @@ TEST_F(InstallationTest, HandheldProgramNotQueuedIsOnlyAWarning) {
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].caption, "Couldn't Install Lockwell to Palm");
     EXPECT_EQ(recorder.messages[0].text,
-              "Warning:  Could not install lockwell.prc to your Palm.  Double-click on this file yourself to install "
+              "Warning:  Could not install lockwell.prc to your Palm.  Double-click on this file yourself to "
+              "install "
               "it to your Palm.");
     // The installation went on to its end.
     EXPECT_EQ(recorder.items.back(), "Saving Lockwell install path");
@@ -366,9 +381,10 @@ TEST_F(InstallationTest, RegistryFailuresAfterTheFilesAreNotFatal) {
   ASSERT_TRUE(Install(Options(true, false, false)));
   ASSERT_EQ(recorder.messages.size(), 1u);
   EXPECT_EQ(recorder.messages[0].caption, "Warning");
-  EXPECT_EQ(recorder.messages[0].text,
-            "Warning: Lockwell Installer was unable to add Lockwell to the Add/Remove Programs list.  To uninstall "
-            "Lockwell, use the shortcut created in your Start menu.");
+  EXPECT_EQ(
+      recorder.messages[0].text,
+      "Warning: Lockwell Installer was unable to add Lockwell to the Add/Remove Programs list.  To uninstall "
+      "Lockwell, use the shortcut created in your Start menu.");
   EXPECT_EQ(recorder.items.back(), "Saving Lockwell install path");
   EXPECT_EQ(RegistryText(Hive::ClassesRoot, ".lwdb", ""), "LockwellPC File");
 }

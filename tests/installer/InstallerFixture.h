@@ -6,7 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -47,8 +46,8 @@ class InstallerFixture : public ::testing::Test {
     fs::copy_file(SimLibrary("userdata.dll"), dir + files::kUserData, fs::copy_options::overwrite_existing);
   }
 
-  // Palm Desktop installed (once per test: its libraries stay loaded): the simulator's state, its HotSync root with the
-  // four libraries, and the users.
+  // Palm Desktop installed (once per test: its libraries stay loaded): the simulator's state, its HotSync
+  // root with the four libraries, and the users.
   void InstallPalmDesktop(const std::vector<std::string>& users, bool running) {
     folder.Set(palmsim::kStateVariable, state.Folder());
     ASSERT_TRUE(state.SetRoot(palmRoot));
@@ -97,7 +96,9 @@ class InstallerFixture : public ::testing::Test {
     return options;
   }
 
-  static std::string SimLibrary(const std::string& name) { return std::string(PALM_DESKTOP_SIM_LIB_DIR) + "/" + name; }
+  static std::string SimLibrary(const std::string& name) {
+    return std::string(PALM_DESKTOP_SIM_LIB_DIR) + "/" + name;
+  }
   static void WriteProgram(const std::string& path, const std::string& name) {
     WriteWhole(path, "#!/bin/sh\n# " + name + "\n");
     chmod(path.c_str(), 0755);

@@ -2,7 +2,6 @@
 // removes only the Start-menu links that lead into its own folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <map>
@@ -37,7 +36,8 @@ class QuietObserver : public InstallObserver {
 std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadWhole(entry.path().string());
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), root).string()] = ReadWhole(entry.path().string());
   }
   return files;
 }
@@ -52,8 +52,8 @@ class UninstallerTest : public InstallerFixture {
 TEST(StartMenuEntryTest, ReadsBackTheTargetOfEveryLinkShellLinkWrites) {
   TempDir folder{TempDir::kUserFolders};
   const std::string names[] = {
-      "plain",     "with space", " leading blank", "quote\"d", "back\\slash", "100%",
-      "$HOME",     "tick`",      "tab\there",      "caf\xc3\xa9", "line\nbreak",
+      "plain", "with space", " leading blank", "quote\"d",    "back\\slash", "100%",
+      "$HOME", "tick`",      "tab\there",      "caf\xc3\xa9", "line\nbreak",
   };
   for (const std::string& name : names) {
     // A program is written as Exec=, anything else as a file URL.
@@ -68,8 +68,9 @@ TEST(StartMenuEntryTest, ReadsBackTheTargetOfEveryLinkShellLinkWrites) {
       EXPECT_EQ(StartMenuEntry::Target(text), target) << text;
     }
   }
-  for (const char* text : {"[Desktop Entry]\nType=Link\nURL=https://example.com/\n",
-                           "[Desktop Entry]\nType=Link\nURL=file:///broken%2\n", "[Desktop Entry]\nName=x\n", ""}) {
+  for (const char* text :
+       {"[Desktop Entry]\nType=Link\nURL=https://example.com/\n",
+        "[Desktop Entry]\nType=Link\nURL=file:///broken%2\n", "[Desktop Entry]\nName=x\n", ""}) {
     EXPECT_EQ(StartMenuEntry::Target(text), "") << text;
   }
 }
@@ -101,7 +102,8 @@ TEST_F(UninstallerTest, PackageFolderIsLeftAsItIs) {
   EXPECT_EQ(ConduitFields(), conduitBefore);
   EXPECT_EQ(state.Calls().size(), callsBefore);
   EXPECT_EQ(ReadInstallPath(), installFolder + "/");
-  EXPECT_EQ(RegistryText(Hive::LocalMachine, kUninstallKeyPath, "UninstallString"), installFolder + "/uninstall");
+  EXPECT_EQ(RegistryText(Hive::LocalMachine, kUninstallKeyPath, "UninstallString"),
+            installFolder + "/uninstall");
   EXPECT_EQ(RegistryText(Hive::ClassesRoot, ".lwdb", ""), "LockwellPC File");
 }
 

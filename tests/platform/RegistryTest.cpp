@@ -160,37 +160,51 @@ TEST_F(RegistryTest, DeletesKeysWholeOrOnlyWhenEmpty) {
   };
   const Case cases[] = {
       {"a tree, named in another letter case",
-       [] { return Registry::DeleteKey(CU, "SOFTWARE\\tallmark", RegistryDeletion::WholeTree); }, Ok,
+       [] { return Registry::DeleteKey(CU, "SOFTWARE\\tallmark", RegistryDeletion::WholeTree); },
+       Ok,
        {"Software\\Tallmark\\LockwellPC", "Software\\Tallmark\\Empty", "Software\\Tallmark"}},
       {"an empty key",
-       [] { return Registry::DeleteKey(CU, "Software\\Tallmark\\Empty", RegistryDeletion::OnlyWhenEmpty); }, Ok,
+       [] { return Registry::DeleteKey(CU, "Software\\Tallmark\\Empty", RegistryDeletion::OnlyWhenEmpty); },
+       Ok,
        {"Software\\Tallmark\\Empty"}},
       {"a key with subkeys, only when empty",
        [] { return Registry::DeleteKey(CU, "Software\\Tallmark", RegistryDeletion::OnlyWhenEmpty); },
-       RegistryStatus::NotEmpty, {}},
+       RegistryStatus::NotEmpty,
+       {}},
       {"a key with a value, only when empty",
-       [] { return Registry::DeleteKey(CU, "Software\\Tallmark\\LockwellPC", RegistryDeletion::OnlyWhenEmpty); },
-       RegistryStatus::NotEmpty, {}},
+       [] {
+         return Registry::DeleteKey(CU, "Software\\Tallmark\\LockwellPC", RegistryDeletion::OnlyWhenEmpty);
+       },
+       RegistryStatus::NotEmpty,
+       {}},
       {"below an open key",
        [] {
          RegistryKey software;
          EXPECT_EQ(Registry::OpenKey(CU, "Software", RegistryAccess::Full, software), Ok);
          return software.DeleteSubKey("Tallmark\\LockwellPC", RegistryDeletion::WholeTree);
        },
-       Ok, {"Software\\Tallmark\\LockwellPC"}},
+       Ok,
+       {"Software\\Tallmark\\LockwellPC"}},
       {"through a read-only key",
        [] {
          RegistryKey software;
          EXPECT_EQ(Registry::OpenKey(CU, "Software", RegistryAccess::Read, software), Ok);
          return software.DeleteSubKey("Other", RegistryDeletion::WholeTree);
        },
-       RegistryStatus::AccessDenied, {}},
-      {"a missing key", [] { return Registry::DeleteKey(CU, "Software\\Nobody", RegistryDeletion::WholeTree); },
-       RegistryStatus::NotFound, {}},
-      {"below a missing key", [] { return Registry::DeleteKey(CU, "Nobody\\Other", RegistryDeletion::WholeTree); },
-       RegistryStatus::NotFound, {}},
-      {"the hive itself", [] { return Registry::DeleteKey(CU, "", RegistryDeletion::WholeTree); },
-       RegistryStatus::InvalidName, {}},
+       RegistryStatus::AccessDenied,
+       {}},
+      {"a missing key",
+       [] { return Registry::DeleteKey(CU, "Software\\Nobody", RegistryDeletion::WholeTree); },
+       RegistryStatus::NotFound,
+       {}},
+      {"below a missing key",
+       [] { return Registry::DeleteKey(CU, "Nobody\\Other", RegistryDeletion::WholeTree); },
+       RegistryStatus::NotFound,
+       {}},
+      {"the hive itself",
+       [] { return Registry::DeleteKey(CU, "", RegistryDeletion::WholeTree); },
+       RegistryStatus::InvalidName,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,17 +273,17 @@ TEST_F(RegistryTest, EveryKindOfValueSurvivesTheHiveFile) {
 TEST_F(RegistryTest, ReadsAnExportWrittenByHand) {
   fs::create_directories(folder / "registry");
   WriteWhole(HiveFile(),
-            "REGEDIT4\r\n"
-            "; written by a person\r\n"
-            "\r\n"
-            "[hkey_current_user\\Software\\Tallmark\\LockwellPC\\DatabaseList]\r\n"
-            "\"NextIndex\"=dword:2\r\n"
-            "\"00000000\"=\"PC Database: a.lwdb (/d/a.lwdb)\"\r\n"
-            "\"Path\"=hex(2):25,48,\\\r\n"
-            "  4f,25,00\r\n"
-            "\r\n"
-            "[HKEY_CURRENT_USER\\Software\\Tallmark\\LockwellPC\\DatabaseList]\r\n"
-            "\"Later\"=\"merged\"\r\n");
+             "REGEDIT4\r\n"
+             "; written by a person\r\n"
+             "\r\n"
+             "[hkey_current_user\\Software\\Tallmark\\LockwellPC\\DatabaseList]\r\n"
+             "\"NextIndex\"=dword:2\r\n"
+             "\"00000000\"=\"PC Database: a.lwdb (/d/a.lwdb)\"\r\n"
+             "\"Path\"=hex(2):25,48,\\\r\n"
+             "  4f,25,00\r\n"
+             "\r\n"
+             "[HKEY_CURRENT_USER\\Software\\Tallmark\\LockwellPC\\DatabaseList]\r\n"
+             "\"Later\"=\"merged\"\r\n");
   RegistryKey key;
   ASSERT_EQ(Registry::OpenKey(CU, "Software\\Tallmark\\LockwellPC\\DatabaseList", RegistryAccess::Read, key),
             Ok);

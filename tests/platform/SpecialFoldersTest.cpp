@@ -31,8 +31,8 @@ TEST(SpecialFoldersTest, WithoutOverridesTheDesktopConventionsApply) {
   EXPECT_EQ(SpecialFolders::ProgramFilesDir(), home + "/.local/opt/");
 
   testing::WriteWhole(folder / "home/.config/user-dirs.dirs",
-                     "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                     "XDG_DOCUMENTS_DIR=\"$HOME/Papiers\"\n");
+                      "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                      "XDG_DOCUMENTS_DIR=\"$HOME/Papiers\"\n");
   EXPECT_EQ(SpecialFolders::Documents(), home + "/Papiers");
   folder.Unset("XDG_DATA_HOME");
   EXPECT_EQ(SpecialFolders::UserPrograms(), home + "/.local/share/applications");

@@ -3,7 +3,6 @@
 // link, a file someone else holds is left alone, and a crash at any moment
 // leaves the database either as it was or restored.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,10 +10,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "DatabaseFileFixture.h"
 #include "storage/Companions.h"
 #include "storage/IoFaults.h"
 #include "storage/LockedFile.h"
-#include "DatabaseFileFixture.h"
 
 namespace lockwell {
 namespace {
@@ -37,7 +36,8 @@ class CompanionsTest : public ::testing::Test {
   std::vector<std::string> Ending(const std::string& suffix) const {
     std::vector<std::string> found;
     for (const std::string& name : dir_.Names())
-      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         found.push_back(name);
     return found;
   }
@@ -56,8 +56,8 @@ TEST_F(CompanionsTest, FindsTheBakAndTheRecoverCopiesNewestFirstAndNothingElse) 
                            "other.lwdb.bak", "db.lwdbx.1.2.recover", "db.lwdb.12.new"})
     WriteWhole(dir_.File(name), "x");
   ASSERT_EQ(symlink(recover_.c_str(), dir_.File("db.lwdb.3.4.recover").c_str()), 0);
-  std::filesystem::last_write_time(path_ + ".bak", std::filesystem::file_time_type::clock::now() -
-                                                       std::chrono::hours(2));
+  std::filesystem::last_write_time(path_ + ".bak",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
   const std::vector<Companion> found = FindCompanions(path_);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].path, recover_);
@@ -94,7 +94,8 @@ TEST_F(CompanionsTest, RestoringTheBakKeepsItAndALinkedDatabaseStaysALink) {
   const std::string bak = ReadWhole(path_ + ".bak");
   ErrorList errors;
   std::string keptAs;
-  ASSERT_TRUE(RestoreCompanion(errors, link, {Companion::Kind::kBackup, path_ + ".bak"}, kReplacedSuffix, keptAs))
+  ASSERT_TRUE(
+      RestoreCompanion(errors, link, {Companion::Kind::kBackup, path_ + ".bak"}, kReplacedSuffix, keptAs))
       << errors.Summary();
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_TRUE(SameBytes(ReadWhole(path_), bak));
@@ -127,15 +128,29 @@ TEST_F(CompanionsTest, NothingChangesWhenTheRestoreCannotBeDone) {
     uint32_t code;
   } cases[] = {
       {"database held by another opener", path_, RecoverCopy(), true, IoOp::Open, DatabaseFile::kErrInUse},
-      {"copy is not a database", path_, {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.5.6.recover")}, false,
-       IoOp::Open, DatabaseFile::kErrBadMagic},
-      {"copy is gone", path_, {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.7.8.recover")}, false,
-       IoOp::Open, DatabaseFile::kErrRead},
-      {"copy is a link put where a copy was listed", path_,
-       {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.8.9.recover")}, false, IoOp::Open, DatabaseFile::kErrRead},
-      {"link to a database that does not exist", dangling, RecoverCopy(), false, IoOp::Open, DatabaseFile::kErrOpen},
+      {"copy is not a database",
+       path_,
+       {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.5.6.recover")},
+       false,
+       IoOp::Open,
+       DatabaseFile::kErrBadMagic},
+      {"copy is gone",
+       path_,
+       {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.7.8.recover")},
+       false,
+       IoOp::Open,
+       DatabaseFile::kErrRead},
+      {"copy is a link put where a copy was listed",
+       path_,
+       {Companion::Kind::kRecoverCopy, dir_.File("db.lwdb.8.9.recover")},
+       false,
+       IoOp::Open,
+       DatabaseFile::kErrRead},
+      {"link to a database that does not exist", dangling, RecoverCopy(), false, IoOp::Open,
+       DatabaseFile::kErrOpen},
       {"the new file cannot be flushed", path_, RecoverCopy(), false, IoOp::Sync, DatabaseFile::kErrWrite},
-      {"the new file cannot take the name", path_, RecoverCopy(), false, IoOp::Rename, DatabaseFile::kErrWrite},
+      {"the new file cannot take the name", path_, RecoverCopy(), false, IoOp::Rename,
+       DatabaseFile::kErrWrite},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

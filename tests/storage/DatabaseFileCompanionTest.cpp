@@ -3,7 +3,6 @@
 // link, keeps a link to the database a link, and a read-only open leaves
 // the file and every companion byte for byte as they were.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,9 +10,9 @@
 #include <filesystem>
 #include <map>
 
+#include "DatabaseFileFixture.h"
 #include "storage/DatabaseFile.h"
 #include "storage/LockedFile.h"
-#include "DatabaseFileFixture.h"
 
 namespace lockwell {
 namespace {
@@ -153,7 +152,8 @@ TEST_F(DatabaseFileCompanionTest, RunsInTheSameSecondNeverShareARecoverCopy) {
     EXPECT_NE(next, crashed);
     EXPECT_FALSE(std::filesystem::exists(next)) << "a normal close removes its own copy";
   }
-  EXPECT_TRUE(SameBytes(ReadWhole(crashed), start)) << "the crashed run's copy is neither truncated nor removed";
+  EXPECT_TRUE(SameBytes(ReadWhole(crashed), start))
+      << "the crashed run's copy is neither truncated nor removed";
 }
 
 }  // namespace

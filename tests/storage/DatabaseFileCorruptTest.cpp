@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "storage/DatabaseFile.h"
 #include "DatabaseFileFixture.h"
+#include "storage/DatabaseFile.h"
 
 namespace lockwell {
 namespace {
@@ -62,7 +62,8 @@ TEST_F(DatabaseFileCorruptTest, BrokenStructureIsRefusedAtOpen) {
        "Index block holds more records than it has room for!  Database corrupt!"},
       {"record pointer at dataEnd", [](auto& p) { CorruptWord(p, kOffsets + 4, kDataEnd); },
        "Record pointer is outside the data!  Database corrupt!"},
-      {"record pointer whose slot header passes dataEnd", [](auto& p) { CorruptWord(p, kOffsets + 8, kDataEnd - 7); },
+      {"record pointer whose slot header passes dataEnd",
+       [](auto& p) { CorruptWord(p, kOffsets + 8, kDataEnd - 7); },
        "Record pointer is outside the data!  Database corrupt!"},
       {"record pointer near 4 GiB", [](auto& p) { CorruptWord(p, kOffsets, 0xFFFFFFFC); },
        "Record pointer is outside the data!  Database corrupt!"},
@@ -171,7 +172,8 @@ TEST_F(DatabaseFileCorruptTest, SlotReachingIntoTheIndexBlockIsNeverWritten) {
   EXPECT_FALSE(db.ReadRecord(errors, 127, data));
   EXPECT_FALSE(db.WriteRecord(errors, 127, std::string(index - slot, 'x')));
   EXPECT_EQ(errors.Size(), 2u);
-  for (const auto& record : errors) EXPECT_EQ(record->Detail(), "Record overlaps the index block!  Database corrupt!");
+  for (const auto& record : errors)
+    EXPECT_EQ(record->Detail(), "Record overlaps the index block!  Database corrupt!");
   EXPECT_TRUE(SameBytes(ReadWhole(path_), damaged));
   ASSERT_TRUE(db.ReadRecord(errors, 128, data));
   EXPECT_EQ(data, "r128");

@@ -1,19 +1,18 @@
 // Failures of the file calls themselves (full disk, vanished file), made to
 // happen at every call in turn through the ScopedIoFault seam.
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
+#include "DatabaseFileFixture.h"
 #include "storage/DatabaseFile.h"
 #include "storage/IoFaults.h"
-#include "DatabaseFileFixture.h"
 #include "support/RecordFileCheck.h"
 
 namespace lockwell {
@@ -26,14 +25,22 @@ constexpr IoOp kAllOps[] = {IoOp::Open,     IoOp::Seek, IoOp::Read,   IoOp::Writ
 
 const char* Name(IoOp op) {
   switch (op) {
-    case IoOp::Open: return "open";
-    case IoOp::Seek: return "seek";
-    case IoOp::Read: return "read";
-    case IoOp::Write: return "write";
-    case IoOp::Truncate: return "truncate";
-    case IoOp::Sync: return "sync";
-    case IoOp::Rename: return "rename";
-    case IoOp::Unlink: return "unlink";
+    case IoOp::Open:
+      return "open";
+    case IoOp::Seek:
+      return "seek";
+    case IoOp::Read:
+      return "read";
+    case IoOp::Write:
+      return "write";
+    case IoOp::Truncate:
+      return "truncate";
+    case IoOp::Sync:
+      return "sync";
+    case IoOp::Rename:
+      return "rename";
+    case IoOp::Unlink:
+      return "unlink";
   }
   return "?";
 }
@@ -116,7 +123,8 @@ FileState StateOnDisk(const std::string& path) {
   EXPECT_LE(dataEnd, bytes.size());
   EXPECT_LE(uint64_t{index} + 12, dataEnd);
   if (uint64_t{index} + 12 <= bytes.size()) {
-    const uint32_t capacity = Word(bytes, index), flags = Word(bytes, index + 4), count = Word(bytes, index + 8);
+    const uint32_t capacity = Word(bytes, index), flags = Word(bytes, index + 4),
+                   count = Word(bytes, index + 8);
     EXPECT_EQ(flags, 0u) << "live index block marked dead";
     EXPECT_LE(count, capacity);
     for (uint32_t i = 0; i < count && uint64_t{index} + 16 + 4 * i <= bytes.size(); ++i) {
@@ -149,13 +157,15 @@ struct Change {
 const Change kChanges[] = {
     {"insert", false, [](DatabaseFile& db, ErrorList& e) { return db.InsertRecord(e, 1, "new"); },
      [](FileState& s) { s.records.insert(s.records.begin() + 1, "new"); }},
-    {"insert that grows the index", true, [](DatabaseFile& db, ErrorList& e) { return db.InsertRecord(e, 1, "new"); },
+    {"insert that grows the index", true,
+     [](DatabaseFile& db, ErrorList& e) { return db.InsertRecord(e, 1, "new"); },
      [](FileState& s) { s.records.insert(s.records.begin() + 1, "new"); }},
     {"append", false, [](DatabaseFile& db, ErrorList& e) { return db.AppendRecord(e, "new"); },
      [](FileState& s) { s.records.push_back("new"); }},
     {"delete", false, [](DatabaseFile& db, ErrorList& e) { return db.DeleteRecord(e, 1); },
      [](FileState& s) { s.records.erase(s.records.begin() + 1); }},
-    {"longer rewrite", false, [](DatabaseFile& db, ErrorList& e) { return db.WriteRecord(e, 1, "longer one"); },
+    {"longer rewrite", false,
+     [](DatabaseFile& db, ErrorList& e) { return db.WriteRecord(e, 1, "longer one"); },
      [](FileState& s) { s.records[1] = "longer one"; }},
     {"rewrite of the same length", false,
      [](DatabaseFile& db, ErrorList& e) { return db.WriteRecord(e, 1, std::string(1901, 'Z')); },
@@ -308,7 +318,8 @@ TEST_F(DatabaseFileFaultTest, CompactionOnAFullDiskSkipsItAndKeepsTheFile) {
     ScopedIoFault fault(IoOp::Write, 1, ENOSPC, ScopedIoFault::kForever);
     EXPECT_FALSE(db->Compact(errors));
   }
-  EXPECT_TRUE(HasError(errors, DatabaseFile::kErrWrite, std::string("Couldn't backup database: ") + std::strerror(ENOSPC)))
+  EXPECT_TRUE(HasError(errors, DatabaseFile::kErrWrite,
+                       std::string("Couldn't backup database: ") + std::strerror(ENOSPC)))
       << errors.Summary();
   EXPECT_TRUE(db->IsOpen());
   EXPECT_TRUE(SameBytes(ReadWhole(path_), before));

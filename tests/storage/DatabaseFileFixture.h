@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -49,8 +48,8 @@ inline ::testing::AssertionResult HasError(const ErrorList& errors, uint32_t cod
     if (record->ModuleId() == DatabaseFile::ModuleId() && record->Code() == code &&
         record->Detail().compare(0, text.size(), text) == 0)
       return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "no " << std::hex << code << " \"" << text
-                                       << "...\" in: " << errors.Summary();
+  return ::testing::AssertionFailure()
+         << "no " << std::hex << code << " \"" << text << "...\" in: " << errors.Summary();
 }
 
 // Equality of two byte strings that reports where they part, not the bytes.

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "storage/DatabaseFile.h"
 #include "DatabaseFileFixture.h"
+#include "storage/DatabaseFile.h"
 
 namespace lockwell {
 namespace {

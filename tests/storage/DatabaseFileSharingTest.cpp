@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "storage/DatabaseFile.h"
 #include "DatabaseFileFixture.h"
+#include "storage/DatabaseFile.h"
 
 namespace lockwell {
 namespace {

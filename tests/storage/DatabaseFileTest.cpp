@@ -5,9 +5,9 @@
 #include <functional>
 #include <regex>
 
+#include "DatabaseFileFixture.h"
 #include "storage/DatabaseFile.h"
 #include "storage/ModuleRegistry.h"
-#include "DatabaseFileFixture.h"
 
 namespace lockwell {
 namespace {
@@ -123,11 +123,8 @@ TEST_F(DatabaseFileTest, WriteRecordGoesToANewSlotAndKillsTheOldOne) {
     const char* name;
     std::string before, after;
   } cases[] = {
-      {"same length", "abcdef", "ABCDEF"},
-      {"shorter", "abcdef", "AB"},
-      {"emptied", "abcdef", ""},
-      {"longer", "abcdef", "abcdefg"},
-      {"from empty", "", "x"},
+      {"same length", "abcdef", "ABCDEF"}, {"shorter", "abcdef", "AB"}, {"emptied", "abcdef", ""},
+      {"longer", "abcdef", "abcdefg"},     {"from empty", "", "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,13 +197,22 @@ TEST_F(DatabaseFileTest, RecordNumbersOutOfRangeAreRefused) {
     std::function<bool(ErrorList&)> call;
     const char* text;
   } cases[] = {
-      {"read at count", [&](ErrorList& e) { std::string s; return db->ReadRecord(e, 2, s); },
+      {"read at count",
+       [&](ErrorList& e) {
+         std::string s;
+         return db->ReadRecord(e, 2, s);
+       },
        "Invalid record number specified"},
       {"write at count", [&](ErrorList& e) { return db->WriteRecord(e, 2, "x"); },
        "Invalid record number specified"},
-      {"insert past count", [&](ErrorList& e) { return db->InsertRecord(e, 3, "x"); }, "Invalid record specified"},
+      {"insert past count", [&](ErrorList& e) { return db->InsertRecord(e, 3, "x"); },
+       "Invalid record specified"},
       {"delete at count", [&](ErrorList& e) { return db->DeleteRecord(e, 2); }, "Invalid record specified"},
-      {"read far away", [&](ErrorList& e) { std::string s; return db->ReadRecord(e, 0xFFFFFFFF, s); },
+      {"read far away",
+       [&](ErrorList& e) {
+         std::string s;
+         return db->ReadRecord(e, 0xFFFFFFFF, s);
+       },
        "Invalid record number specified"},
   };
   for (const auto& c : cases) {
@@ -359,9 +365,10 @@ TEST_F(DatabaseFileTest, NotADatabaseIsRefusedAtOpen) {
     uint32_t code;
     const char* text;
   } cases[] = {
-      {"zero magic (interrupted compaction)", std::string(8, '\0') + good.substr(8), DatabaseFile::kErrBadMagic,
+      {"zero magic (interrupted compaction)", std::string(8, '\0') + good.substr(8),
+       DatabaseFile::kErrBadMagic, "Invalid magic number in database"},
+      {"one byte off", "\x8E" + good.substr(1), DatabaseFile::kErrBadMagic,
        "Invalid magic number in database"},
-      {"one byte off", "\x8E" + good.substr(1), DatabaseFile::kErrBadMagic, "Invalid magic number in database"},
       {"empty file", "", DatabaseFile::kErrRead, "Couldn't read magic number from database file: "},
       {"magic only", good.substr(0, 8), DatabaseFile::kErrRead, "Couldn't read header size from database: "},
       {"cut in the header", good.substr(0, 18), DatabaseFile::kErrRead,
@@ -388,11 +395,13 @@ TEST_F(DatabaseFileTest, MissingFileIsToldApart) {
   EXPECT_FALSE(db.IsOpen());
   ASSERT_EQ(errors_.Size(), 1u);
   EXPECT_TRUE(errors_.Contains(DatabaseFile::ModuleId(), DatabaseFile::kErrNoSuchFile));
-  EXPECT_EQ(errors_.begin()->get()->Detail(), std::string("Couldn't open database file: ") + std::strerror(ENOENT));
+  EXPECT_EQ(errors_.begin()->get()->Detail(),
+            std::string("Couldn't open database file: ") + std::strerror(ENOENT));
 
   ErrorList errors;
   uint32_t headerSize = 0;
-  DatabaseFile inMissingFolder(errors, dir_.File("no/such/folder.lwdb"), DatabaseFile::kCreateNew, headerSize);
+  DatabaseFile inMissingFolder(errors, dir_.File("no/such/folder.lwdb"), DatabaseFile::kCreateNew,
+                               headerSize);
   EXPECT_FALSE(inMissingFolder.IsOpen());
   EXPECT_TRUE(HasError(errors, DatabaseFile::kErrNoSuchFile, "Couldn't create new database file: "));
 }

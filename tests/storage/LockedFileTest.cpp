@@ -34,16 +34,17 @@ TEST(LockedFileTest, PositionedReadsGiveTheFilesBytesInAnyOrder) {
     size_t size;
   };
   const Read reads[] = {
-      {1000, 8},                  // first read: one block
-      {1008, 300},                // inside that block
-      {4090, 20},                 // across the block's end: a forward scan
-      {4110, 60000},              // inside the 64 KiB window
-      {68000, 100},               // just past the window: the scan goes on
-      {10, 8},                    // back to the start: one block again
-      {150000, 70 * 1024},        // bigger than the window, running past the end
-      {kFileSize - 5, 8},         // across the end of the file
-      {kFileSize + 10, 4},        // wholly past the end
-      {120000, 8}, {120008, 500}, // a header, then its body
+      {1000, 8},            // first read: one block
+      {1008, 300},          // inside that block
+      {4090, 20},           // across the block's end: a forward scan
+      {4110, 60000},        // inside the 64 KiB window
+      {68000, 100},         // just past the window: the scan goes on
+      {10, 8},              // back to the start: one block again
+      {150000, 70 * 1024},  // bigger than the window, running past the end
+      {kFileSize - 5, 8},   // across the end of the file
+      {kFileSize + 10, 4},  // wholly past the end
+      {120000, 8},
+      {120008, 500},  // a header, then its body
   };
   for (const Read& r : reads) {
     SCOPED_TRACE(::testing::Message() << "offset " << r.offset << ", size " << r.size);

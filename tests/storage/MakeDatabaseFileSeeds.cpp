@@ -18,7 +18,8 @@ using lockwell::testing::PutWordAt;
 using lockwell::testing::ReadWhole;
 using lockwell::testing::WriteWhole;
 
-bool Make(const std::string& path, uint32_t headerSize, const std::function<bool(DatabaseFile&, ErrorList&)>& fill) {
+bool Make(const std::string& path, uint32_t headerSize,
+          const std::function<bool(DatabaseFile&, ErrorList&)>& fill) {
   ErrorList errors;
   DatabaseFile db(errors, path, DatabaseFile::kCreateNew, headerSize);
   if (!db.IsOpen() || !fill(db, errors)) {

@@ -34,7 +34,8 @@ inline ::testing::AssertionResult RecordFileIsSound(const std::string& bytes) {
   if (index + 12 + 4 * capacity > dataEnd) return fail("index block reaches past dataEnd");
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t slot = Word(bytes, index + 12 + 4 * i);
-    if (slot < dataStart || slot + 8 > dataEnd) return fail("record " + std::to_string(i) + " outside the data");
+    if (slot < dataStart || slot + 8 > dataEnd)
+      return fail("record " + std::to_string(i) + " outside the data");
     const uint64_t size = Word(bytes, slot);
     if (size < 8 || slot + size > dataEnd) return fail("record " + std::to_string(i) + " has a bad size");
     if (Word(bytes, slot + 4) != 0) return fail("record " + std::to_string(i) + " points at a dead slot");

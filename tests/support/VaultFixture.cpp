@@ -58,7 +58,8 @@ std::string Body(const VaultKeys& current, const FixtureAccount& account, uint32
   SecureBytes plaintext = fields.buildPlaintext();
 
   Iv iv;
-  for (size_t i = 0; i < iv.size(); ++i) iv[i] = static_cast<uint8_t>((recordId * 131 + serial * 7 + i * 29) & 0xFF);
+  for (size_t i = 0; i < iv.size(); ++i)
+    iv[i] = static_cast<uint8_t>((recordId * 131 + serial * 7 + i * 29) & 0xFF);
 
   switch (account.key) {
     case FixtureAccount::Key::kDefault:
@@ -78,7 +79,8 @@ std::string Header(const VaultFixture& fixture, uint32_t deletedCount, uint32_t 
   for (size_t i = 0; i < fixture.categories.size() && i < 16; ++i) {
     if (fixture.categories[i].empty()) continue;
     view.SetCategoryName(static_cast<uint32_t>(i), fixture.categories[i].substr(0, 15));
-    uint8_t id = i < fixture.categoryUniqIds.size() ? fixture.categoryUniqIds[i] : static_cast<uint8_t>(i + 1);
+    uint8_t id =
+        i < fixture.categoryUniqIds.size() ? fixture.categoryUniqIds[i] : static_cast<uint8_t>(i + 1);
     view.SetCategoryUniqId(static_cast<uint32_t>(i), id);
     lastUniqId = std::max(lastUniqId, id);
   }
@@ -129,13 +131,15 @@ bool VaultFixture::Write(const std::string& path, std::string& error) const {
 
     std::array<uint8_t, 8> extra = account.extra;
     if (std::all_of(extra.begin(), extra.end(), [](uint8_t b) { return b == 0; })) {
-      for (size_t i = 0; i < extra.size(); ++i) extra[i] = static_cast<uint8_t>((recordId >> (i % 4 * 8)) ^ (0xA5 + i * 17));
+      for (size_t i = 0; i < extra.size(); ++i)
+        extra[i] = static_cast<uint8_t>((recordId >> (i % 4 * 8)) ^ (0xA5 + i * 17));
     }
-    std::string bytes = Le32(recordId) + std::string(1, account.desktopId ? '\1' : '\0') + Le32(account.status) +
-                        Le32(account.syncFlags) + Le32(account.category) +
+    std::string bytes = Le32(recordId) + std::string(1, account.desktopId ? '\1' : '\0') +
+                        Le32(account.status) + Le32(account.syncFlags) + Le32(account.category) +
                         std::string(reinterpret_cast<const char*>(extra.data()), extra.size());
-    bytes += account.rawPayload ? account.payload
-                                : Body(current, account, recordId, extra, static_cast<uint32_t>(records.size()));
+    bytes += account.rawPayload
+                 ? account.payload
+                 : Body(current, account, recordId, extra, static_cast<uint32_t>(records.size()));
     records.push_back(std::move(bytes));
   }
 
@@ -151,8 +155,8 @@ bool VaultFixture::Write(const std::string& path, std::string& error) const {
 
 VaultFixture VaultFixture::Generated(uint32_t count, uint32_t categoryCount, const std::string& passphrase,
                                      uint32_t unsorted, uint32_t seed) {
-  static const char* const kNames[] = {"Unfiled", "Business", "Personal", "Banking", "Email",   "Web",
-                                       "Travel",  "Shopping", "Work",     "Games",   "Family",  "Health",
+  static const char* const kNames[] = {"Unfiled", "Business", "Personal", "Banking", "Email",  "Web",
+                                       "Travel",  "Shopping", "Work",     "Games",   "Family", "Health",
                                        "Phone",   "Servers",  "Cards",    "Misc"};
   VaultFixture fixture;
   fixture.passphrase = passphrase;
@@ -169,7 +173,9 @@ VaultFixture VaultFixture::Generated(uint32_t count, uint32_t categoryCount, con
     account.values[0] = random.Word(5, 10, false);
     account.values[1] = random.Word(8, 14, false) + std::to_string(random.Below(1000));
     account.values[2] = "https://www." + random.Word(4, 10, false) + ".example";
-    if (random.Below(4) == 0) account.note = "Created " + std::to_string(2000 + random.Below(20)) + "\r\nSee also " + random.Word(4, 9, false);
+    if (random.Below(4) == 0)
+      account.note =
+          "Created " + std::to_string(2000 + random.Below(20)) + "\r\nSee also " + random.Word(4, 9, false);
     account.category = random.Below(categoryCount);
     accounts.push_back(std::move(account));
   }

@@ -62,12 +62,12 @@ struct FixtureAccount {
 
 class VaultFixture {
  public:
-  std::string passphrase;       // empty: no passphrase (default key)
+  std::string passphrase;  // empty: no passphrase (default key)
   std::array<uint8_t, 8> salt = {0x5A, 0x17, 0xC3, 0x02, 0x9E, 0x44, 0x81, 0x6B};
-  bool pcOwned = false;         // flags bit 1; conduit files are not PC-owned
-  bool needsResort = false;     // flags bit 0
+  bool pcOwned = false;            // flags bit 1; conduit files are not PC-owned
+  bool needsResort = false;        // flags bit 0
   bool passphraseChanged = false;  // marker at 312
-  uint16_t version = 1024;      // written little-endian at 284
+  uint16_t version = 1024;         // written little-endian at 284
   // Category names by number (empty name: free slot); unique ID = number + 1
   // unless `categoryUniqIds` says otherwise.
   std::vector<std::string> categories = {"Unfiled", "Business", "Personal"};

@@ -75,23 +75,28 @@ TEST_P(InsertSortedTest, NewAccountLandsAtItsSortedPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InsertSortedTest,
-    ::testing::Values(
-        InsertCase{"empty", {}, "M", {"M"}},
-        InsertCase{"first", {Account("B"), Account("C")}, "A", {"A", "B", "C"}},
-        InsertCase{"middle", {Account("A"), Account("C")}, "B", {"A", "B", "C"}},
-        InsertCase{"equalGoesBefore", {Account("A"), Account("B")}, "B", {"A", "B", "B"}},
-        InsertCase{"uppercaseFirst", {Account("Z"), Account("a")}, "b", {"Z", "a", "b"}},
-        // After the last: the end of the file, behind the deleted records in
-        // front too.
-        InsertCase{"lastBehindDeleted", {Account("X", R::STATUS_DELETED), Account("A"), Account("B")}, "Z",
-                   {"A", "B", "Z"}},
-        InsertCase{"lastBehindTwoDeleted",
-                   {Account("X", R::STATUS_DELETED), Account("A"), Account("Y", R::STATUS_DELETED), Account("B")},
-                   "C", {"A", "B", "C"}},
-        // Unsorted records are not probed; the new one goes before the first
-        // sorted record that is not less.
-        InsertCase{"skipsUnsorted", {Account("A"), Account("Q", 0, R::FLAG_UNSORTED), Account("C")}, "B",
-                   {"A", "Q", "B", "C"}}),
+    ::testing::Values(InsertCase{"empty", {}, "M", {"M"}},
+                      InsertCase{"first", {Account("B"), Account("C")}, "A", {"A", "B", "C"}},
+                      InsertCase{"middle", {Account("A"), Account("C")}, "B", {"A", "B", "C"}},
+                      InsertCase{"equalGoesBefore", {Account("A"), Account("B")}, "B", {"A", "B", "B"}},
+                      InsertCase{"uppercaseFirst", {Account("Z"), Account("a")}, "b", {"Z", "a", "b"}},
+                      // After the last: the end of the file, behind the deleted records in
+                      // front too.
+                      InsertCase{"lastBehindDeleted",
+                                 {Account("X", R::STATUS_DELETED), Account("A"), Account("B")},
+                                 "Z",
+                                 {"A", "B", "Z"}},
+                      InsertCase{"lastBehindTwoDeleted",
+                                 {Account("X", R::STATUS_DELETED), Account("A"),
+                                  Account("Y", R::STATUS_DELETED), Account("B")},
+                                 "C",
+                                 {"A", "B", "C"}},
+                      // Unsorted records are not probed; the new one goes before the first
+                      // sorted record that is not less.
+                      InsertCase{"skipsUnsorted",
+                                 {Account("A"), Account("Q", 0, R::FLAG_UNSORTED), Account("C")},
+                                 "B",
+                                 {"A", "Q", "B", "C"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SortTest, RepositionMovesAnEditedAccount) {

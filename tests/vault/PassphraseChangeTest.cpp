@@ -75,7 +75,8 @@ TEST_P(ChangeTest, EveryRecordMovesToTheNewKeyAndOnlyTheNewPassphraseOpens) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChangeTest,
                          ::testing::Values(ChangeCase{"set", "", "first"}, ChangeCase{"change", "old", "new"},
-                                           ChangeCase{"remove", "old", ""}, ChangeCase{"same", "same", "same"}),
+                                           ChangeCase{"remove", "old", ""},
+                                           ChangeCase{"same", "same", "same"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PassphraseChangeTest, HotSyncDatabaseRefusesAndNothingChanges) {

@@ -6,7 +6,6 @@
 // child that dies right before its n-th file-changing call, for every n
 // until it finishes.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,18 +47,21 @@ bool RetitleFirst(LockwellDatabase& db, ErrorList& e) {
   LockwellRecord record(&db);
   PalmDatabase::Transaction edit(db);
   return db.ReadNthInCategory(e, ALL_CATEGORIES, 0, record) && record.setTitle(e, "zzz moved to the end") &&
-         record.MarkModified(e) && db.WriteRecord(e, record) && db.repositionRecord(e, record) && edit.Commit(e);
+         record.MarkModified(e) && db.WriteRecord(e, record) && db.repositionRecord(e, record) &&
+         edit.Commit(e);
 }
 
 const Operation kOperations[] = {
     {"add", false, AddAccount},
     {"edit that moves the account", false, RetitleFirst},
-    {"delete", false, [](LockwellDatabase& db, ErrorList& e) { return db.DeleteNthInCategory(e, ALL_CATEGORIES, 2); }},
+    {"delete", false,
+     [](LockwellDatabase& db, ErrorList& e) { return db.DeleteNthInCategory(e, ALL_CATEGORIES, 2); }},
     {"delete a category with its accounts", false,
      [](LockwellDatabase& db, ErrorList& e) { return db.DeleteCategory(e, 1); }},
     {"passphrase change", true,
      [](LockwellDatabase& db, ErrorList& e) { return db.changePassphrase(e, SecureString(kNewPassphrase)); }},
-    {"re-sort after a HotSync", false, [](LockwellDatabase& db, ErrorList& e) { return db.resortAfterHotSync(e); }},
+    {"re-sort after a HotSync", false,
+     [](LockwellDatabase& db, ErrorList& e) { return db.resortAfterHotSync(e); }},
 };
 
 class VaultCrashTest : public ::testing::Test {

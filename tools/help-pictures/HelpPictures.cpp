@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QTreeWidget>
 #include <QWizard>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -102,15 +101,16 @@ testing::VaultFixture DemoDatabase() {
   fixture.passphrase = kPassphrase;
   fixture.pcOwned = true;
   fixture.categories = {"Unfiled", "Business", "Personal", "Banking", "Web"};
-  auto add = [&](const char* title, const char* login, const char* password, const char* url, uint32_t category,
-                 const char* note = "") {
+  auto add = [&](const char* title, const char* login, const char* password, const char* url,
+                 uint32_t category, const char* note = "") {
     testing::FixtureAccount account = testing::FixtureAccount::Simple(title, login, password);
     account.values[2] = url;
     account.category = category;
     account.note = note;
     fixture.accounts.push_back(account);
   };
-  add("City Savings", "jsmith", "7reE-fall", "https://citysavings.example", 3, "Branch: Main Street\r\nTel. 555-0142");
+  add("City Savings", "jsmith", "7reE-fall", "https://citysavings.example", 3,
+      "Branch: Main Street\r\nTel. 555-0142");
   add("Credit card", "4929 1234 5678 9012", "0417", "", 3, "Expires 09/29");
   add("Mail", "jane.smith", "Blue#Kettle9", "https://mail.example.org", 4);
   add("Office network", "JSMITH", "Qu1et-Harbour", "", 1, "Changes every 90 days");

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   std::ofstream xml;
   if (argc == 5) {
     xml.open(argv[4]);
-    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KeePassFile><Meta><Generator>make-bench-db</Generator>"
+    xml << "<?xml version=\"1.0\" "
+           "encoding=\"UTF-8\"?>\n<KeePassFile><Meta><Generator>make-bench-db</Generator>"
            "</Meta><Root><Group><Name>Root</Name>\n";
   }
   for (unsigned i = 0; i < count; ++i) {

@@ -64,8 +64,9 @@ testing::VaultFixture DemoDatabase() {
     auto account = testing::FixtureAccount::Simple(demo.title, demo.login, demo.password);
     account.values[2] = demo.url;
     account.note = demo.note;
-    const auto* found = std::find_if(std::begin(kCategories), std::end(kCategories),
-                                     [&](const char* name) { return std::string_view(name) == demo.category; });
+    const auto* found = std::find_if(std::begin(kCategories), std::end(kCategories), [&](const char* name) {
+      return std::string_view(name) == demo.category;
+    });
     account.category = static_cast<uint32_t>(found - std::begin(kCategories));
     fixture.accounts.push_back(account);
   }

@@ -56,12 +56,12 @@ PALMSIM_EXPORT int32_t CmInstallCreator(const char* creatorId, int32_t conduitTy
   });
 }
 
-#define PALMSIM_TEXT_FIELD(function, field)                                               \
-  PALMSIM_EXPORT int32_t function(const char* creatorId, const char* text) {              \
-    return RunCall(#function, {Text(creatorId), Text(text)}, [&](SimState& state) {       \
+#define PALMSIM_TEXT_FIELD(function, field)                                                 \
+  PALMSIM_EXPORT int32_t function(const char* creatorId, const char* text) {                \
+    return RunCall(#function, {Text(creatorId), Text(text)}, [&](SimState& state) {         \
       return text == nullptr ? kErrBadArgument : SetField(state, creatorId, (field), text); \
-    });                                                                                   \
-  }                                                                                       \
+    });                                                                                     \
+  }                                                                                         \
   static_assert(std::is_same_v<decltype(&function), api::CmSetCreatorTextFn>);
 
 #define PALMSIM_NUMBER_FIELD(function, field)                                                   \

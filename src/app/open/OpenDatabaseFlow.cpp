@@ -23,8 +23,9 @@ OpenedDatabase::~OpenedDatabase() = default;
 OpenDatabaseFlow::OpenDatabaseFlow(Prompter& prompter, HotSyncBinding& binding, OpenDatabaseHost& host)
     : prompter_(prompter), binding_(binding), host_(host) {}
 
-std::unique_ptr<LockwellDatabase> OpenDatabaseFlow::AttemptWithRecovery(OpenSequence& sequence, OpenSequenceUi& ui,
-                                                                        ErrorList& errors, const std::string& path,
+std::unique_ptr<LockwellDatabase> OpenDatabaseFlow::AttemptWithRecovery(OpenSequence& sequence,
+                                                                        OpenSequenceUi& ui, ErrorList& errors,
+                                                                        const std::string& path,
                                                                         const SecureString& passphrase) {
   if (path.empty()) return sequence.Attempt(errors, path, passphrase.view());
   RecoveryOffer offer(prompter_, host_.DialogOwner(), ui);
@@ -77,7 +78,8 @@ std::optional<OpenedDatabase> OpenDatabaseFlow::Run() {
     if (opened.database) break;
     // A remembered file that is gone is forgotten; a "Palm User: " entry is
     // never stored, so nothing is removed for it.
-    if (errors.Contains(DatabaseFile::ModuleId(), DatabaseFile::kErrNoSuchFile)) RemoveDatabaseEntry(opened.entryText);
+    if (errors.Contains(DatabaseFile::ModuleId(), DatabaseFile::kErrNoSuchFile))
+      RemoveDatabaseEntry(opened.entryText);
     ui.ShowErrors(errors);
   }
   if (errors.IsWarning()) ui.ShowErrors(errors);

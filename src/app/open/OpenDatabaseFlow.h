@@ -26,11 +26,10 @@
 // deletes a database it handed over and keeps none between runs.
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <QString>
 
 class QWidget;
 
@@ -57,9 +56,9 @@ class OpenDatabaseHost {
 // A database the flow opened, handed over to the caller.
 struct OpenedDatabase {
   std::unique_ptr<LockwellDatabase> database;
-  std::string path;       // the file opened
-  std::string entryText;  // the dialog's entry it came from
-  QString title;          // the title set for it
+  std::string path;           // the file opened
+  std::string entryText;      // the dialog's entry it came from
+  QString title;              // the title set for it
   bool fromPalmUser = false;  // a "Palm User: " entry (a HotSync user's database)
 
   OpenedDatabase();

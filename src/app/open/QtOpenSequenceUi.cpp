@@ -12,7 +12,9 @@ QtOpenSequenceUi::QtOpenSequenceUi(Prompter& prompter, QWidget* owner) : prompte
 
 QtOpenSequenceUi::~QtOpenSequenceUi() = default;
 
-void QtOpenSequenceUi::ShowErrors(const ErrorList& errors) { lockwell::ShowErrors(prompter_, owner_, errors); }
+void QtOpenSequenceUi::ShowErrors(const ErrorList& errors) {
+  lockwell::ShowErrors(prompter_, owner_, errors);
+}
 
 void QtOpenSequenceUi::BeginPleaseWait(const std::string& text) {
   wait_.reset();

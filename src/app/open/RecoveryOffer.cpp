@@ -35,8 +35,7 @@ const RecoveryCandidate* RecoveryOffer::AskAboutLeftOver(const std::vector<Recov
   for (const RecoveryCandidate& candidate : leftOver) {
     const std::string text =
         "A run of Lockwell/PC that did not end normally, or that could not write all its changes, left " +
-        DescribeCandidate(candidate) +
-        " beside this database:\n" + candidate.companion.path +
+        DescribeCandidate(candidate) + " beside this database:\n" + candidate.companion.path +
         "\n\nThe database you opened is kept as it is unless you choose otherwise.  Do you want to put the "
         "recover copy in place of it?  The database as it is now is kept under a new name.";
     if (Ask(kLeftOverCaption, text, Prompter::Buttons::YesNoDefaultNo)) return &candidate;
@@ -44,7 +43,8 @@ const RecoveryCandidate* RecoveryOffer::AskAboutLeftOver(const std::vector<Recov
   return nullptr;
 }
 
-bool RecoveryOffer::Restore(const std::string& path, const RecoveryCandidate& candidate, const char* keptSuffix) {
+bool RecoveryOffer::Restore(const std::string& path, const RecoveryCandidate& candidate,
+                            const char* keptSuffix) {
   ErrorList errors;
   std::string keptAs;
   if (!RestoreCompanion(errors, path, candidate.companion, keptSuffix, keptAs)) {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/AccountIdentity.h"
+#include "app/DeleteAccounts.h"
 #include "app/ui/AccountItem.h"
 #include "app/ui/MainWindow.h"
-#include "app/DeleteAccounts.h"
 #include "palmdb/CategoryConstants.h"
 #include "platform/ui/ErrorDialog.h"
 #include "platform/ui/Prompter.h"
@@ -50,8 +50,8 @@ bool MainWindow::ReadSingleSelected(LockwellRecord& record) {
   if (selected.size() != 1) return false;
   const uint32_t identity = AccountItem::IdentityOf(selected.first());
   ErrorList errors;
-  return database_->ReadRecordById(errors, AccountIdentity::RecordId(identity), AccountIdentity::DesktopId(identity),
-                                   record);
+  return database_->ReadRecordById(errors, AccountIdentity::RecordId(identity),
+                                   AccountIdentity::DesktopId(identity), record);
 }
 
 void MainWindow::EditAccount() {

@@ -11,8 +11,8 @@
 
 #include "app/ui/CommandIds.h"
 #include "app/ui/MainWindow.h"
-#include "platform/ui/ErrorDialog.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/ErrorDialog.h"
 #include "storage/ErrorList.h"
 #include "vault/LockwellDatabase.h"
 

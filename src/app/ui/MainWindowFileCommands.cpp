@@ -27,12 +27,13 @@ void MainWindow::ChangePassphrase() {
     return;
   }
   // The Please Wait window stays up until the outcome has been shown.
-  PleaseWaitWindow wait(QStringLiteral("Changing passphrase.  Lockwell needs to re-encrypt each account in the "
-                                       "database, which may take a few seconds."),
-                        this);
+  PleaseWaitWindow wait(
+      QStringLiteral("Changing passphrase.  Lockwell needs to re-encrypt each account in the "
+                     "database, which may take a few seconds."),
+      this);
   if (database_->changePassphrase(errors, fresh)) {
-    prompter_.Message(this, QStringLiteral("Passphrase Changed"), QStringLiteral("Passphrase successfully changed"),
-                      Prompter::Buttons::Ok);
+    prompter_.Message(this, QStringLiteral("Passphrase Changed"),
+                      QStringLiteral("Passphrase successfully changed"), Prompter::Buttons::Ok);
   } else {
     ShowErrors(prompter_, this, errors);
   }

@@ -26,8 +26,8 @@ class WindowSearchUi : public AccountSearch::Ui {
     prompter_.Message(owner_, QString::fromLatin1(caption), QString::fromLatin1(text), Prompter::Buttons::Ok);
   }
   bool AskWrapAround(const std::string& text) override {
-    return prompter_.Message(owner_, QString::fromLatin1(AccountSearch::kWrapCaption), QString::fromLatin1(text),
-                             Prompter::Buttons::YesNo) == Prompter::Answer::Yes;
+    return prompter_.Message(owner_, QString::fromLatin1(AccountSearch::kWrapCaption),
+                             QString::fromLatin1(text), Prompter::Buttons::YesNo) == Prompter::Answer::Yes;
   }
 
  private:
@@ -46,7 +46,8 @@ void MainWindow::Find() {
     ShowErrors(prompter_, this, errors);
     return;
   }
-  FindDialog dialog(name, search_.text().view(), search_.caseSensitive(), search_.backwards(), prompter_, this);
+  FindDialog dialog(name, search_.text().view(), search_.caseSensitive(), search_.backwards(), prompter_,
+                    this);
   if (prompter_.RunDialog(dialog) != QDialog::Accepted) return;
 
   // The search starts at the first selected account; its place in the file
@@ -57,8 +58,8 @@ void MainWindow::Find() {
     const uint32_t first = identities.front();
     ErrorList unfound;
     uint32_t number = 0;
-    if (database_->FindPositionById(unfound, AccountIdentity::RecordId(first), AccountIdentity::DesktopId(first),
-                                    number)) {
+    if (database_->FindPositionById(unfound, AccountIdentity::RecordId(first),
+                                    AccountIdentity::DesktopId(first), number)) {
       selectedIndex = number - 1;
     }
   }

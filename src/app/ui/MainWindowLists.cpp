@@ -10,12 +10,12 @@
 #include "app/ui/AccountItem.h"
 #include "app/ui/CategoryOrder.h"
 #include "app/ui/MainWindow.h"
-#include "vault/CategoryPrefs.h"
 #include "app/ui/SortHeader.h"
 #include "palmdb/CategoryConstants.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/ErrorDialog.h"
 #include "storage/SecureString.h"
+#include "vault/CategoryPrefs.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
 

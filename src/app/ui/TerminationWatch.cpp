@@ -48,7 +48,8 @@ TerminationWatch::TerminationWatch(std::function<void()> onSignal) : onSignal_(s
 
 TerminationWatch::~TerminationWatch() {
   if (fds_[0] < 0) return;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) ::sigaction(kSignals[i], &former[i], nullptr);
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+    ::sigaction(kSignals[i], &former[i], nullptr);
   writeEnd = -1;
   notifier_.reset();
   ::close(fds_[0]);

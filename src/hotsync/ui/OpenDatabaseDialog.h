@@ -20,10 +20,9 @@
 // the shown text is their Windows-1252 reading.
 #pragma once
 
-#include <string>
-
 #include <QByteArray>
 #include <QDialog>
+#include <string>
 
 #include "storage/SecureString.h"
 

@@ -1,13 +1,13 @@
 #include "hotsync/ui/PleaseWaitWindow.h"
 
-#include "platform/ui/ControlIds.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QThread>
 #include <QWindow>
+
+#include "platform/ui/ControlIds.h"
 
 namespace lockwell {
 namespace {

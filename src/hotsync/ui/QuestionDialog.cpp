@@ -1,10 +1,10 @@
 #include "hotsync/ui/QuestionDialog.h"
 
-#include "platform/ui/ControlIds.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "platform/ui/ControlIds.h"
 
 namespace lockwell {
 namespace {
@@ -23,7 +23,8 @@ QuestionDialog::QuestionDialog(QWidget* owner)
       prompt_(ControlIds::Place(new QLabel(this), "promptText", kPromptId, kPromptRect)),
       field_(ControlIds::Place(new QLineEdit(this), "answerEdit", kAnswerId, kFieldRect)),
       ok_(ControlIds::Place(new QPushButton(QStringLiteral("OK"), this), "okButton", kOkId, kOkRect)),
-      cancel_(ControlIds::Place(new QPushButton(QStringLiteral("Cancel"), this), "cancelButton", kCancelId, kCancelRect)) {
+      cancel_(ControlIds::Place(new QPushButton(QStringLiteral("Cancel"), this), "cancelButton", kCancelId,
+                                kCancelRect)) {
   setObjectName("questionDialog");
   setWindowTitle(QStringLiteral("Lockwell/PC"));
   setFixedSize(kWidth, kHeight);

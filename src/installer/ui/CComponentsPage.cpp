@@ -26,19 +26,22 @@ CComponentsPage::CComponentsPage(InstallerContext& context, QWidget* parent)
   AddText(QStringLiteral("Choose which components you would like to install."), "titleText");
 
   desktop_ = AddBox(this, QStringLiteral("Lockwell/PC"), "desktopBox", kDesktopId);
-  ControlIds::Set(AddText(QStringLiteral("Manage a password-protected list of accounts, credit card numbers, and "
-                                         "more on your PC."),
-                          "desktopText"),
-                  kDesktopTextId);
+  ControlIds::Set(
+      AddText(QStringLiteral("Manage a password-protected list of accounts, credit card numbers, and "
+                             "more on your PC."),
+              "desktopText"),
+      kDesktopTextId);
   handheld_ = AddBox(this, QStringLiteral("Lockwell for the Palm"), "handheldBox", kHandheldId);
-  handheldText_ = AddText(QStringLiteral("Manage a password-protected list of accounts, credit card numbers, and "
-                                         "more on your Palm."),
-                          "handheldText");
+  handheldText_ =
+      AddText(QStringLiteral("Manage a password-protected list of accounts, credit card numbers, and "
+                             "more on your Palm."),
+              "handheldText");
   ControlIds::Set(handheldText_, kHandheldTextId);
   conduit_ = AddBox(this, QStringLiteral("Lockwell Conduit"), "conduitBox", kConduitId);
-  conduitText_ = AddText(QStringLiteral("Synchronize your PC and Palm Lockwell information to keep you up-to-date "
-                                        "where ever you are."),
-                         "conduitText");
+  conduitText_ =
+      AddText(QStringLiteral("Synchronize your PC and Palm Lockwell information to keep you up-to-date "
+                             "where ever you are."),
+              "conduitText");
   ControlIds::Set(conduitText_, kConduitTextId);
   static_cast<QBoxLayout*>(layout())->addStretch();
 

@@ -18,9 +18,10 @@ CFolderPage::CFolderPage(InstallerContext& context, QWidget* parent)
       folder_(new QLineEdit(this)),
       browse_(new QPushButton(QStringLiteral("Browse..."), this)) {
   setObjectName("folderPage");
-  AddText(QStringLiteral("Choose the folder where Lockwell/PC and/or the Lockwell Conduit will be installed, or "
-                         "click Next to accept the default."),
-          "introText");
+  AddText(
+      QStringLiteral("Choose the folder where Lockwell/PC and/or the Lockwell Conduit will be installed, or "
+                     "click Next to accept the default."),
+      "introText");
   folder_->setObjectName("folderEdit");
   ControlIds::Set(folder_, kFolderId);
   browse_->setObjectName("browseButton");
@@ -67,7 +68,9 @@ void CFolderPage::Browse() {
 
 bool CFolderPage::isComplete() const { return !folder_->text().isEmpty(); }
 
-void CFolderPage::Store() { context_.options.installFolder = QFile::encodeName(folder_->text()).toStdString(); }
+void CFolderPage::Store() {
+  context_.options.installFolder = QFile::encodeName(folder_->text()).toStdString();
+}
 
 bool CFolderPage::validatePage() {
   Store();

@@ -18,11 +18,14 @@ namespace {
 constexpr int kWidth = 420;
 
 // Messages hold fixed texts and file-system paths.
-QString FromBytes(const std::string& text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
+QString FromBytes(const std::string& text) {
+  return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+}
 
 }  // namespace
 
-CInstallDialog::CInstallDialog(InstallOptions& options, HotSyncBinding& binding, Prompter& prompter, QWidget* parent)
+CInstallDialog::CInstallDialog(InstallOptions& options, HotSyncBinding& binding, Prompter& prompter,
+                               QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       options_(options),
       binding_(binding),

@@ -3,10 +3,9 @@
 // after a fatal failure.  It has no buttons and cannot be closed meanwhile.
 #pragma once
 
+#include <QDialog>
 #include <string>
 #include <vector>
-
-#include <QDialog>
 
 #include "installer/InstallObserver.h"
 #include "installer/InstallOptions.h"
@@ -27,7 +26,8 @@ class CInstallDialog : public QDialog, public InstallObserver {
   static constexpr int kPercentId = 1013;
   static constexpr int kStatusId = 1014;
 
-  CInstallDialog(InstallOptions& options, HotSyncBinding& binding, Prompter& prompter, QWidget* parent = nullptr);
+  CInstallDialog(InstallOptions& options, HotSyncBinding& binding, Prompter& prompter,
+                 QWidget* parent = nullptr);
 
   // Each state the window showed, in order: the bar's position, the
   // percentage label and the status line.

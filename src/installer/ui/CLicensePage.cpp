@@ -1,10 +1,9 @@
 #include "installer/ui/CLicensePage.h"
 
-#include <fstream>
-
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QWizard>
+#include <fstream>
 
 #include "installer/InstallFiles.h"
 #include "platform/ui/ControlIds.h"
@@ -16,9 +15,10 @@ namespace lockwell {
 CLicensePage::CLicensePage(InstallerContext& context, QWidget* parent)
     : InstallerPage(context, QStringLiteral("License"), parent), license_(new QPlainTextEdit(this)) {
   setObjectName("licensePage");
-  AddText(QStringLiteral("Below is the Lockwell/PC end user license agreement.  Please read it in its entirety "
-                         "before clicking the Next button.  If you continue, that means that you accept the terms "
-                         "of this agreement."),
+  AddText(QStringLiteral(
+              "Below is the Lockwell/PC end user license agreement.  Please read it in its entirety "
+              "before clicking the Next button.  If you continue, that means that you accept the terms "
+              "of this agreement."),
           "introText");
   license_->setObjectName("licenseText");
   ControlIds::Set(license_, kLicenseId);
@@ -27,7 +27,8 @@ CLicensePage::CLicensePage(InstallerContext& context, QWidget* parent)
   license_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   license_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   layout()->addWidget(license_);
-  AddText(QStringLiteral("Click Next when you have read the agreement and agree with its terms."), "closingText");
+  AddText(QStringLiteral("Click Next when you have read the agreement and agree with its terms."),
+          "closingText");
 }
 
 std::string CLicensePage::ReadLicense(const std::string& path) {

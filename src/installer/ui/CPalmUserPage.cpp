@@ -1,10 +1,9 @@
 #include "installer/ui/CPalmUserPage.h"
 
-#include <algorithm>
-#include <vector>
-
 #include <QComboBox>
 #include <QLayout>
+#include <algorithm>
+#include <vector>
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
@@ -43,8 +42,8 @@ void CPalmUserPage::initializePage() {
 }
 
 void CPalmUserPage::Store() {
-  context_.options.palmUserName = users_->currentIndex() < 0 ? std::string()
-                                                             : users_->currentData().toByteArray().toStdString();
+  context_.options.palmUserName =
+      users_->currentIndex() < 0 ? std::string() : users_->currentData().toByteArray().toStdString();
 }
 
 bool CPalmUserPage::validatePage() {

@@ -14,10 +14,11 @@ namespace lockwell {
 CSummaryPage::CSummaryPage(InstallerContext& context, QWidget* parent)
     : InstallerPage(context, QStringLiteral("Start Installation"), parent), field_(new QPlainTextEdit(this)) {
   setObjectName("summaryPage");
-  AddText(QStringLiteral("The Lockwell Installer now has enough information to begin installing.  Review your "
-                         "choices and then press Next to start the installation, or press Back if you want to "
-                         "change any of your selections."),
-          "introText");
+  AddText(
+      QStringLiteral("The Lockwell Installer now has enough information to begin installing.  Review your "
+                     "choices and then press Next to start the installation, or press Back if you want to "
+                     "change any of your selections."),
+      "introText");
   AddText(QStringLiteral("Installation Summary:"), "summaryLabel");
   field_->setObjectName("summaryText");
   ControlIds::Set(field_, kSummaryId);

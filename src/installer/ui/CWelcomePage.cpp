@@ -7,8 +7,9 @@ namespace lockwell {
 CWelcomePage::CWelcomePage(InstallerContext& context, QWidget* parent)
     : InstallerPage(context, QStringLiteral("Welcome"), parent) {
   setObjectName("welcomePage");
-  AddText(QStringLiteral("Welcome to the Lockwell Installer.  This program will allow you to install the following "
-                         "components:"),
+  AddText(QStringLiteral(
+              "Welcome to the Lockwell Installer.  This program will allow you to install the following "
+              "components:"),
           "welcomeText");
   AddText(QStringLiteral("- Lockwell/PC.  Store and access all of your accounts, credit card numbers,\n"
                          "  and more on your PC."),

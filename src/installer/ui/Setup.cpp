@@ -8,7 +8,8 @@
 
 namespace lockwell {
 
-void PrepareInstallation(HotSyncBinding& binding, const std::string& sourceFolder, InstallerContext& context) {
+void PrepareInstallation(HotSyncBinding& binding, const std::string& sourceFolder,
+                         InstallerContext& context) {
   InstallOptions& options = context.options;
   options.sourceFolder = WithTrailingSlash(sourceFolder);
   binding.SetBootstrapDirectory(options.sourceFolder);

@@ -1,11 +1,10 @@
 // uninstall: removes the installation it belongs to, the one in its own
 // folder.  Asks first; "--yes" answers for the user, for scripts.
+#include <QApplication>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <QApplication>
 
 #include "hotsync/HotSyncBinding.h"
 #include "installer/Uninstaller.h"
@@ -46,7 +45,8 @@ int main(int argc, char** argv) {
     } else {
       text = ok ? QStringLiteral("Lockwell was removed from your computer.")
                 : QStringLiteral("Lockwell was removed, but these could not be:\n");
-      for (const std::string& line : leftBehind) text += QString::fromLocal8Bit(line.c_str()) + QLatin1Char('\n');
+      for (const std::string& line : leftBehind)
+        text += QString::fromLocal8Bit(line.c_str()) + QLatin1Char('\n');
     }
     prompter.Message(nullptr, caption, text.trimmed(), lockwell::Prompter::Buttons::Ok);
   } else {

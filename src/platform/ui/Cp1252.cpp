@@ -1,8 +1,7 @@
 #include "platform/ui/Cp1252.h"
 
-#include <type_traits>
-
 #include <QChar>
+#include <type_traits>
 
 #include "platform/Cp1252Codec.h"
 

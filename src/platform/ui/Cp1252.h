@@ -7,11 +7,10 @@
 // round trip) and its refusal sentence.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <QString>
 
 #include "storage/SecureString.h"
 

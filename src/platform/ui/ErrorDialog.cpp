@@ -1,14 +1,13 @@
 #include "platform/ui/ErrorDialog.h"
 
-#include <string>
-
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <string>
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
-#include "platform/ui/SecretText.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/SecretText.h"
 #include "storage/ErrorReport.h"
 
 namespace lockwell {
@@ -52,7 +51,8 @@ ErrorDialog::ErrorDialog(const ErrorList& list, QWidget* owner)
       list_(list),
       summary_(MakeTextBox(this, "summaryText", kSummaryId, kSummaryRect)),
       ok_(MakeButton(this, "okButton", kOkId, QStringLiteral("OK"), kOkRect)),
-      details_(MakeButton(this, "detailsButton", kDetailsId, QString::fromLatin1(kDetailsMore), kDetailsRect)),
+      details_(
+          MakeButton(this, "detailsButton", kDetailsId, QString::fromLatin1(kDetailsMore), kDetailsRect)),
       detail_(MakeTextBox(this, "detailText", kDetailId, kDetailRect)) {
   setObjectName("errorDialog");
   setWindowTitle(QStringLiteral("Lockwell Error"));

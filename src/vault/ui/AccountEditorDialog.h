@@ -16,12 +16,11 @@
 // string, and the controls are emptied when the dialog ends.
 #pragma once
 
+#include <QDialog>
+#include <QSize>
 #include <array>
 #include <cstdint>
 #include <vector>
-
-#include <QDialog>
-#include <QSize>
 
 class QComboBox;
 class QLabel;

@@ -1,7 +1,5 @@
 #include "vault/ui/CategoryPrefsDialog.h"
 
-#include <utility>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <utility>
 
 #include "palmdb/CategoryConstants.h"
 #include "platform/ui/ControlIds.h"
@@ -82,7 +81,8 @@ QStringList ToQStrings(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-int CategoryPrefsDialog::Edit(Prompter& prompter, QWidget* parent, LockwellDatabase& database, uint32_t category) {
+int CategoryPrefsDialog::Edit(Prompter& prompter, QWidget* parent, LockwellDatabase& database,
+                              uint32_t category) {
   CategoryPrefsDialog dialog(prompter, parent);
   dialog.SetDatabase(database);
   dialog.SetCategory(category);
@@ -94,13 +94,14 @@ CategoryPrefsDialog::CategoryPrefsDialog(Prompter& prompter, QWidget* parent)
     : QDialog(parent),
       prompter_(prompter),
       defaultGroup_(Group(this, "Default Preferences", "defaultGroup", kDefaultGroupId, kDefaultGroupRect)),
-      useDefault_(ControlIds::Place(new QCheckBox(QStringLiteral("Use default category preferences"), this), "useDefaultCheck",
-                        kUseDefaultId, kUseDefaultRect)),
+      useDefault_(ControlIds::Place(new QCheckBox(QStringLiteral("Use default category preferences"), this),
+                                    "useDefaultCheck", kUseDefaultId, kUseDefaultRect)),
       editDefaults_(Button(this, "Edit Default Preferences...", "editDefaultsButton", kEditDefaultsId,
                            kEditDefaultsRect)),
       columnsGroup_(Group(this, "Show These Fields", "columnsGroup", kColumnsGroupId, kColumnsGroupRect)),
       columns_(ControlIds::Place(new QTreeWidget(this), "columnList", kColumnsId, kColumnsRect)),
-      marker_(ControlIds::Place(new QLabel(this), "columnMarker", kMarkerId, QRect(QPoint(0, kMarkerY), kMarkerSize))),
+      marker_(ControlIds::Place(new QLabel(this), "columnMarker", kMarkerId,
+                                QRect(QPoint(0, kMarkerY), kMarkerSize))),
       moveLeft_(Button(this, "Move Left", "moveLeftButton", kMoveLeftId, kMoveLeftRect)),
       addColumn_(Button(this, "Add...", "addColumnButton", kAddColumnId, kAddColumnRect)),
       removeColumn_(Button(this, "Remove", "removeColumnButton", kRemoveColumnId, kRemoveColumnRect)),
@@ -111,8 +112,8 @@ CategoryPrefsDialog::CategoryPrefsDialog(Prompter& prompter, QWidget* parent)
       addLabel_(Button(this, "Add...", "addLabelButton", kAddLabelId, kAddLabelRect)),
       removeLabel_(Button(this, "Remove", "removeLabelButton", kRemoveLabelId, kRemoveLabelRect)),
       down_(Button(this, "Down", "downButton", kDownId, kDownRect)),
-      defaultLabelsGroup_(
-          Group(this, "Default Labels", "defaultLabelsGroup", kDefaultLabelsGroupId, kDefaultLabelsGroupRect)),
+      defaultLabelsGroup_(Group(this, "Default Labels", "defaultLabelsGroup", kDefaultLabelsGroupId,
+                                kDefaultLabelsGroupRect)),
       ok_(Button(this, "OK", "okButton", kOkId, kOkRect)),
       cancel_(Button(this, "Cancel", "cancelButton", kCancelId, kCancelRect)) {
   setObjectName("categoryPrefsDialog");
@@ -122,10 +123,11 @@ CategoryPrefsDialog::CategoryPrefsDialog(Prompter& prompter, QWidget* parent)
     const QByteArray number = QByteArray::number(n + 1);
     defaultLabelStatics_[n] =
         ControlIds::Place(new QLabel(QStringLiteral("Label %1:").arg(n + 1), this),
-              QByteArray("defaultLabelStatic" + number).constData(), kDefaultLabelStaticIds[n],
-              QRect(QPoint(kDefaultLabelStaticX, y + 1), kDefaultLabelStaticSize));
-    defaultLabels_[n] = ControlIds::Place(new QComboBox(this), QByteArray("defaultLabelCombo" + number).constData(),
-                              kDefaultLabelIds[n], QRect(QPoint(kDefaultLabelX, y), kDefaultLabelSize));
+                          QByteArray("defaultLabelStatic" + number).constData(), kDefaultLabelStaticIds[n],
+                          QRect(QPoint(kDefaultLabelStaticX, y + 1), kDefaultLabelStaticSize));
+    defaultLabels_[n] =
+        ControlIds::Place(new QComboBox(this), QByteArray("defaultLabelCombo" + number).constData(),
+                          kDefaultLabelIds[n], QRect(QPoint(kDefaultLabelX, y), kDefaultLabelSize));
     defaultLabels_[n]->setEditable(true);
     defaultLabels_[n]->setInsertPolicy(QComboBox::NoInsert);
   }

@@ -13,12 +13,11 @@
 //   CategoryPrefsDialog::Edit(prompter, window, database, category);
 #pragma once
 
+#include <QDialog>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <QDialog>
 
 #include "vault/CategoryPrefs.h"
 #include "vault/CategoryPrefsRules.h"

@@ -6,10 +6,9 @@
 // empty.  OK refuses a character the database cannot hold with a message.
 #pragma once
 
+#include <QDialog>
 #include <string>
 #include <vector>
-
-#include <QDialog>
 
 class QComboBox;
 class QPushButton;

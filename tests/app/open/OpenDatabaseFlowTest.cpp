@@ -2,24 +2,22 @@
 // open-database, error and conflict dialogs answered through the scripted
 // Prompter, HotSync users from the Palm Desktop simulator, databases built
 // the way a HotSync leaves them.
-#include "app/open/OpenDatabaseFlow.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <filesystem>
-#include <fstream>
 #include <QLineEdit>
 #include <QPushButton>
+#include <filesystem>
+#include <fstream>
 
 #include "app/OpenSequence.h"
 #include "app/Settings.h"
+#include "app/open/OpenDatabaseFlow.h"
 #include "app/open/RecoveryOffer.h"
 #include "cli/HandheldStyle.h"
 #include "hotsync/ui/DialogScripts.h"
@@ -246,7 +244,8 @@ TEST_F(OpenDatabaseFlowTest, DatabaseHeldByAnotherProcessIsExplained) {
   prompter_.QueueDialogCancel();
   EXPECT_FALSE(Run().has_value());
   ASSERT_EQ(shown_.summaries.size(), 1);
-  EXPECT_TRUE(shown_.summaries[0].endsWith(QString(OpenSequence::kInUse) + ")")) << shown_.summaries[0].toStdString();
+  EXPECT_TRUE(shown_.summaries[0].endsWith(QString(OpenSequence::kInUse) + ")"))
+      << shown_.summaries[0].toStdString();
   EXPECT_EQ(ReadDatabaseEntries(), std::vector<std::string>{entry}) << "a file in use is not forgotten";
   ExpectNoProblems();
 }
@@ -305,13 +304,14 @@ TEST_F(OpenDatabaseFlowTest, DeleteInTheConflictDialogSkipsNoRecord) {
   const std::string path = palm_.UserDatabase("Alpha");
   BuildHandheldDatabase(path, "now", {Old("A"), Old("B"), Current("C"), Old("D")});
   prompter_.QueueDialog(ChooseEntry("Palm User: Alpha", "now"));
-  QueueConflictDelete();            // A goes; B moves into its place
-  QueueConflictAnswer("before");    // asked about B: the next record, not skipped
+  QueueConflictDelete();                        // A goes; B moves into its place
+  QueueConflictAnswer("before");                // asked about B: the next record, not skipped
   prompter_.QueueAnswer(Prompter::Answer::Ok);  // Conflicts Resolved
   auto opened = Run();
   ASSERT_TRUE(opened.has_value());
   EXPECT_EQ(Titles(*opened->database), (std::vector<std::string>{"B", "C", "D"}));
-  EXPECT_EQ(Messages(), QStringList({ConflictDialog::kConfirmCaption, OpenSequence::kConflictsResolvedCaption}));
+  EXPECT_EQ(Messages(),
+            QStringList({ConflictDialog::kConfirmCaption, OpenSequence::kConflictsResolvedCaption}));
   ExpectNoProblems();
 }
 
@@ -333,8 +333,8 @@ TEST_F(OpenDatabaseFlowTest, EscapeInTheConflictDialogOpensNothingAndKeepsTheMar
 TEST_F(OpenDatabaseFlowTest, UnsortedRecordsComeOutSorted) {
   palm_.Install({"Alpha"});
   const std::string path = palm_.UserDatabase("Alpha");
-  BuildHandheldDatabase(path, "pw", {Current("Bank"), Current("Shop"), Unsorted("Zoo"), Unsorted("Car"),
-                                     Unsorted("Alarm")});
+  BuildHandheldDatabase(
+      path, "pw", {Current("Bank"), Current("Shop"), Unsorted("Zoo"), Unsorted("Car"), Unsorted("Alarm")});
   prompter_.QueueDialog(ChooseEntry("Palm User: Alpha", "pw"));
   auto opened = Run();
   ASSERT_TRUE(opened.has_value());
@@ -449,8 +449,10 @@ TEST_F(OpenDatabaseFlowTest, ARecoverCopyAnEarlierRunLeftIsReportedAndPutInPlace
     ASSERT_TRUE(opened.has_value());
     ASSERT_FALSE(prompter_.Requests().size() < 2);
     EXPECT_EQ(prompter_.Requests()[1].caption, RecoveryOffer::kLeftOverCaption);
-    EXPECT_EQ(prompter_.Requests()[1].buttons, Prompter::Buttons::YesNoDefaultNo) << "Enter keeps the newer file";
-    EXPECT_TRUE(prompter_.Requests()[1].text.contains("1 account")) << prompter_.Requests()[1].text.toStdString();
+    EXPECT_EQ(prompter_.Requests()[1].buttons, Prompter::Buttons::YesNoDefaultNo)
+        << "Enter keeps the newer file";
+    EXPECT_TRUE(prompter_.Requests()[1].text.contains("1 account"))
+        << prompter_.Requests()[1].text.toStdString();
     if (answer == Prompter::Answer::Yes) {
       EXPECT_EQ(Titles(*opened->database), (std::vector<std::string>{"Bank"}));
       EXPECT_FALSE(std::filesystem::exists(recover));

@@ -326,7 +326,8 @@ TEST_F(AccountCommandsWindowTest, DeleteAfterCutEmptiesTheBuffer) {
 // rows sorted: alpha bank, Beta shop, Delta, gamma, Zeta mail.
 TEST_F(AccountCommandsWindowTest, DeleteConfirmsAndSelectsTheSuccessor) {
   const QString one = "Are you sure you want to delete this account?  This operation cannot be undone!";
-  const QString many = "Are you sure you want to delete all of these accounts?  This operation cannot be undone!";
+  const QString many =
+      "Are you sure you want to delete all of these accounts?  This operation cannot be undone!";
   struct Case {
     QStringList selected;
     Prompter::Answer answer;
@@ -338,7 +339,11 @@ TEST_F(AccountCommandsWindowTest, DeleteConfirmsAndSelectsTheSuccessor) {
       {{"Zeta mail"}, Prompter::Answer::Yes, one, {"alpha bank", "Beta shop", "Delta", "gamma"}, {"gamma"}},
       {{"Beta shop"}, Prompter::Answer::Yes, one, {"alpha bank", "Delta", "gamma", "Zeta mail"}, {"Delta"}},
       {{"alpha bank", "gamma"}, Prompter::Answer::Yes, many, {"Beta shop", "Delta", "Zeta mail"}, {}},
-      {{"Delta"}, Prompter::Answer::No, one, {"alpha bank", "Beta shop", "Delta", "gamma", "Zeta mail"}, {"Delta"}},
+      {{"Delta"},
+       Prompter::Answer::No,
+       one,
+       {"alpha bank", "Beta shop", "Delta", "gamma", "Zeta mail"},
+       {"Delta"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected.join(",").toStdString());

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-
 #include <csignal>
 
 #include "WindowFixture.h"
@@ -136,7 +135,8 @@ TEST_F(CategoryCommandsTest, RenamePreFillsTheCurrentNameAndKeepsTheCategorySele
   QueueQuestion("Choose a new name for this category.", "Business", "Work");
   window.RunCommand(kRenameCategory);
 
-  EXPECT_EQ(Column(MainWindow::kCategoryListId), QStringList({"All", "banking", "personal", "Work", "Unfiled"}));
+  EXPECT_EQ(Column(MainWindow::kCategoryListId),
+            QStringList({"All", "banking", "personal", "Work", "Unfiled"}));
   EXPECT_EQ(window.SelectedCategory(), std::optional<uint32_t>(kBusiness));
   EXPECT_EQ(Sorted(Column(MainWindow::kAccountListId)), QStringList({"gamma", "note only", "Zeta mail"}));
 
@@ -213,9 +213,10 @@ TEST_F(CategoryCommandsTest, DeleteAsksThenMovesTheAccountsToUnfiledAndDropsTheP
     ASSERT_EQ(prompter_.Requests().size(), asked + 1);
     const auto& question = prompter_.Requests().back();
     EXPECT_EQ(question.caption, "Confirm Category Delete");
-    EXPECT_EQ(question.text,
-              "Are you sure you want to delete this category?  This operation cannot be undone!  Any accounts "
-              "in this category will be moved to the Unfiled category.");
+    EXPECT_EQ(
+        question.text,
+        "Are you sure you want to delete this category?  This operation cannot be undone!  Any accounts "
+        "in this category will be moved to the Unfiled category.");
     EXPECT_EQ(question.buttons, Prompter::Buttons::YesNo);
 
     if (!yes) {
@@ -226,7 +227,8 @@ TEST_F(CategoryCommandsTest, DeleteAsksThenMovesTheAccountsToUnfiledAndDropsTheP
     }
     EXPECT_EQ(Column(MainWindow::kCategoryListId), QStringList({"All", "banking", "personal", "Unfiled"}));
     EXPECT_EQ(window.SelectedCategory(), std::optional<uint32_t>(0));
-    EXPECT_EQ(Sorted(Column(MainWindow::kAccountListId)), QStringList({"Delta", "gamma", "note only", "Zeta mail"}));
+    EXPECT_EQ(Sorted(Column(MainWindow::kAccountListId)),
+              QStringList({"Delta", "gamma", "note only", "Zeta mail"}));
     EXPECT_EQ(window.Database()->findCategoryPrefs(key), nullptr);
 
     // The same in the file.
@@ -316,8 +318,10 @@ TEST_F(CategoryCommandsTest, ASignalDuringAPassphraseChangeQuitsOnceTheChangeIsD
   prompter_.QueueDialog([](QDialog& dialog) {
     std::raise(SIGTERM);
     QTest::keyClicks(ControlIds::Find<QLineEdit>(&dialog, ChangePassphraseDialog::kCurrentId), kPassphrase);
-    QTest::keyClicks(ControlIds::Find<QLineEdit>(&dialog, ChangePassphraseDialog::kNewId), "after the signal");
-    QTest::keyClicks(ControlIds::Find<QLineEdit>(&dialog, ChangePassphraseDialog::kConfirmId), "after the signal");
+    QTest::keyClicks(ControlIds::Find<QLineEdit>(&dialog, ChangePassphraseDialog::kNewId),
+                     "after the signal");
+    QTest::keyClicks(ControlIds::Find<QLineEdit>(&dialog, ChangePassphraseDialog::kConfirmId),
+                     "after the signal");
     ControlIds::Find<QPushButton>(&dialog, ChangePassphraseDialog::kOkId)->click();
   });
   prompter_.QueueAnswer(Prompter::Answer::Ok);  // Passphrase Changed
@@ -336,7 +340,8 @@ TEST_F(CategoryCommandsTest, ChangePassphraseThatFailsChangesNothing) {
     const char* error;
   } cases[] = {
       {"wrong current passphrase", true, "open sesame?",
-       "Invalid passphrase.  Please check your caps lock key and make sure you entered the passphrase correctly."},
+       "Invalid passphrase.  Please check your caps lock key and make sure you entered the passphrase "
+       "correctly."},
       // The menu does not offer the command for a HotSync database; the
       // vault refuses it too, once the current passphrase was accepted.
       {"HotSync database", false, kPassphrase, kCannotChangeText},

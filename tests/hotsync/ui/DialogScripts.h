@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -15,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 #include "SimState.h"
 #include "hotsync/HotSyncBinding.h"
@@ -22,8 +21,8 @@
 #include "hotsync/ui/OpenDatabaseDialog.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ErrorDialog.h"
-#include "support/ui/ScriptedPrompter.h"
 #include "support/TempDir.h"
+#include "support/ui/ScriptedPrompter.h"
 
 namespace lockwell::testing {
 

@@ -4,14 +4,13 @@
 // test's own; a catalog in memory where the dialog's own share is shown.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include "app/Settings.h"
 #include "app/open/SettingsDatabaseCatalog.h"
@@ -93,7 +92,8 @@ TEST_F(OpenDatabaseDialogTest, ListsHotSyncUsersAndRememberedDatabasesSorted) {
             QStringList({"Palm User: Alpha", "Palm User: zed", "PC Database: home.lwdb (/data/home.lwdb)"}));
   EXPECT_EQ(Passphrase(dialog)->echoMode(), QLineEdit::Password);
   EXPECT_TRUE(Button(dialog, OpenDatabaseDialog::kOkId)->isDefault());
-  for (int id : {OpenDatabaseDialog::kBrowseId, OpenDatabaseDialog::kCreateNewId, OpenDatabaseDialog::kCancelId})
+  for (int id :
+       {OpenDatabaseDialog::kBrowseId, OpenDatabaseDialog::kCreateNewId, OpenDatabaseDialog::kCancelId})
     EXPECT_NE(Button(dialog, id), nullptr) << id;
 }
 
@@ -103,9 +103,9 @@ TEST_F(OpenDatabaseDialogTest, PreselectsTheLastDatabaseByPrefix) {
     const char* selected;  // empty: nothing selected
   };
   const Case cases[] = {
-      {"", "Palm User: Alpha"},                  // nothing remembered: the first entry
-      {"Palm User: zed", "Palm User: zed"},      // the entry itself
-      {"palm user: z", "Palm User: zed"},        // a prefix, ignoring case
+      {"", "Palm User: Alpha"},              // nothing remembered: the first entry
+      {"Palm User: zed", "Palm User: zed"},  // the entry itself
+      {"palm user: z", "Palm User: zed"},    // a prefix, ignoring case
       {"PC Database", "PC Database: home.lwdb (/data/home.lwdb)"},
       {"PC Database: gone.lwdb (/x/gone.lwdb)", ""},  // no longer listed
   };
@@ -157,7 +157,8 @@ TEST_F(OpenDatabaseDialogTest, PassphraseWithACharacterWindows1252LacksIsRefused
   ASSERT_EQ(prompter_.RunDialog(dialog), QDialog::Accepted);
   EXPECT_EQ(dialog.GetPassphrase(), SecureString("abc"));
   ASSERT_EQ(prompter_.Requests().size(), 2u);
-  EXPECT_TRUE(prompter_.Requests()[1].text.contains(QChar(0x0101))) << prompter_.Requests()[1].text.toStdString();
+  EXPECT_TRUE(prompter_.Requests()[1].text.contains(QChar(0x0101)))
+      << prompter_.Requests()[1].text.toStdString();
   ExpectNoProblems();
 }
 
@@ -268,8 +269,9 @@ TEST_F(OpenDatabaseDialogTest, CreateNewStopsAtEveryNoOrCancel) {
       d.reject();
     });
     prompter.QueueAnswer(stopAt == 0 ? Prompter::Answer::No : Prompter::Answer::Yes);
-    if (stopAt >= 1) prompter.QueueDialog(stopAt == 1 ? ScriptedPrompter::DialogScript([](QDialog& d) { d.reject(); })
-                                                      : PickFile(DefaultDatabaseFolder() + "x.lwdb"));
+    if (stopAt >= 1)
+      prompter.QueueDialog(stopAt == 1 ? ScriptedPrompter::DialogScript([](QDialog& d) { d.reject(); })
+                                       : PickFile(DefaultDatabaseFolder() + "x.lwdb"));
     if (stopAt >= 2) prompter.QueueDialogCancel();
     EXPECT_EQ(prompter.RunDialog(dialog), QDialog::Rejected);
     EXPECT_TRUE(ReadDatabaseEntries().empty());
@@ -466,7 +468,8 @@ TEST(NewPassphraseDialogTest, AcceptsTheTypedBytesAndRefusesWhatCannotBeStored) 
   });
   prompter.QueueAnswer(Prompter::Answer::Ok);
   ASSERT_EQ(prompter.RunDialog(dialog), QDialog::Accepted);
-  EXPECT_EQ(dialog.GetPassphrase(), SecureString("\x80" "5"));
+  EXPECT_EQ(dialog.GetPassphrase(), SecureString("\x80"
+                                                 "5"));
   EXPECT_TRUE(first->text().isEmpty());
   EXPECT_TRUE(second->text().isEmpty());
   EXPECT_TRUE(prompter.Problems().isEmpty()) << prompter.Problems().join("; ").toStdString();

@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QTest>
 
-#include "platform/ui/ControlIds.h"
 #include "hotsync/ui/PleaseWaitWindow.h"
+#include "platform/ui/ControlIds.h"
 
 namespace lockwell {
 namespace {

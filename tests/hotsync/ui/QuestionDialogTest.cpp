@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "hotsync/ui/QuestionDialog.h"
 #include "platform/ui/ControlIds.h"
 #include "support/ui/ScriptedPrompter.h"
-#include "hotsync/ui/QuestionDialog.h"
 
 namespace lockwell {
 namespace {

@@ -8,7 +8,6 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QWizard>
-
 #include <vector>
 
 #include "app/Settings.h"
@@ -34,7 +33,8 @@ class SetupTest : public InstallerFixture {
       auto& wizard = static_cast<QWizard&>(dialog);
       while (wizard.currentId() != kSummaryPageId) {
         if (wizard.currentId() == kFolderPageId && !typedFolder.empty()) {
-          ControlIds::Find<QLineEdit>(&wizard, CFolderPage::kFolderId)->setText(QString::fromStdString(typedFolder));
+          ControlIds::Find<QLineEdit>(&wizard, CFolderPage::kFolderId)
+              ->setText(QString::fromStdString(typedFolder));
         }
         const int before = wizard.currentId();
         wizard.next();
@@ -47,7 +47,8 @@ class SetupTest : public InstallerFixture {
   void QueueProgress() {
     prompter.QueueDialog([this](QDialog& dialog) {
       QDeadlineTimer deadline(60000);
-      while (dialog.isVisible() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      while (dialog.isVisible() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       shown = static_cast<CInstallDialog&>(dialog).History();
     });
   }
@@ -160,8 +161,9 @@ TEST_F(SetupTest, FatalFailureEndsWithoutTheCompletedPage) {
   std::vector<std::string> asked;
   for (const auto& request : prompter.Requests()) asked.push_back(request.caption.toStdString());
   EXPECT_THAT(asked, ::testing::ElementsAre("Lockwell Installer", "Lockwell Installer", "Fatal Error"));
-  EXPECT_THAT(prompter.Requests()[2].text.toStdString(),
-              ::testing::EndsWith("Invalid directory; \"" + file + "/\" already exists, and is not a directory."));
+  EXPECT_THAT(
+      prompter.Requests()[2].text.toStdString(),
+      ::testing::EndsWith("Invalid directory; \"" + file + "/\" already exists, and is not a directory."));
 }
 
 TEST_F(SetupTest, CancelInstallsNothing) {

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-
 #include <memory>
 
 #include "installer/InstallerFixture.h"
@@ -38,7 +37,9 @@ class WizardTest : public InstallerFixture {
   }
   QCheckBox* Box(int id) const { return ControlIds::Find<QCheckBox>(wizard.get(), id); }
   QLineEdit* FolderField() const { return ControlIds::Find<QLineEdit>(wizard.get(), CFolderPage::kFolderId); }
-  QComboBox* UserList() const { return ControlIds::Find<QComboBox>(wizard.get(), CPalmUserPage::kUserListId); }
+  QComboBox* UserList() const {
+    return ControlIds::Find<QComboBox>(wizard.get(), CPalmUserPage::kUserListId);
+  }
   bool NextEnabled() const {
     const QAbstractButton* next = wizard->button(QWizard::NextButton);
     return next->isVisible() && next->isEnabled();
@@ -51,7 +52,8 @@ class WizardTest : public InstallerFixture {
   }
   // What the summary field shows.
   std::string Summary() const {
-    const auto* field = ControlIds::Find<QPlainTextEdit>(wizard->page(kSummaryPageId), CSummaryPage::kSummaryId);
+    const auto* field =
+        ControlIds::Find<QPlainTextEdit>(wizard->page(kSummaryPageId), CSummaryPage::kSummaryId);
     return field->toPlainText().toStdString();
   }
 
@@ -82,12 +84,11 @@ TEST_F(WizardTest, OneHotSyncUserIsTakenWithoutAsking) {
   EXPECT_EQ(wizard->button(QWizard::FinishButton)->text(), "Install");
   EXPECT_TRUE(wizard->button(QWizard::FinishButton)->isVisible());
   EXPECT_FALSE(wizard->button(QWizard::HelpButton)->isVisible());
-  EXPECT_EQ(Summary(),
-            "Install Lockwell/PC\n    Installation Path: " + installFolder +
-                "\n\n"
-                "Install Lockwell for the Palm\n    Palm User Name: Ann Smith\n\n"
-                "Install Lockwell Conduit\n    Installation Path: " +
-                installFolder + "\n\n");
+  EXPECT_EQ(Summary(), "Install Lockwell/PC\n    Installation Path: " + installFolder +
+                           "\n\n"
+                           "Install Lockwell for the Palm\n    Palm User Name: Ann Smith\n\n"
+                           "Install Lockwell Conduit\n    Installation Path: " +
+                           installFolder + "\n\n");
   EXPECT_TRUE(prompter.Problems().isEmpty()) << prompter.Problems().join("\n").toStdString();
 }
 
@@ -135,7 +136,8 @@ TEST_F(WizardTest, NextNeedsAComponentAndAFolder) {
   Start();
   ToComponents();
   EXPECT_TRUE(NextEnabled());
-  const int boxes[] = {CComponentsPage::kDesktopId, CComponentsPage::kHandheldId, CComponentsPage::kConduitId};
+  const int boxes[] = {CComponentsPage::kDesktopId, CComponentsPage::kHandheldId,
+                       CComponentsPage::kConduitId};
   for (int id : boxes) Box(id)->click();
   EXPECT_FALSE(NextEnabled());
   Box(CComponentsPage::kConduitId)->click();
@@ -185,7 +187,8 @@ TEST_F(WizardTest, WithoutPalmDesktopOnlyTheDesktopProgramCanBeChosen) {
     EXPECT_FALSE(Box(id)->isEnabled());
   }
   for (int id : {CComponentsPage::kHandheldTextId, CComponentsPage::kConduitTextId}) {
-    EXPECT_EQ(ControlIds::Find<QLabel>(wizard.get(), id)->text(), "The Palm Desktop software is not installed.");
+    EXPECT_EQ(ControlIds::Find<QLabel>(wizard.get(), id)->text(),
+              "The Palm Desktop software is not installed.");
   }
   wizard->next();
   wizard->next();
@@ -234,7 +237,8 @@ TEST_F(WizardTest, LicenceIsReadOnceOrTheWizardEnds) {
     const char* license;  // null: no file
     std::string shown;
   } cases[] = {
-      {"lines end in CR LF, whatever the file has", "First.\r\nSecond.\nLast without end", "First.\r\nSecond.\r\nLast without end\r\n"},
+      {"lines end in CR LF, whatever the file has", "First.\r\nSecond.\nLast without end",
+       "First.\r\nSecond.\r\nLast without end\r\n"},
       {"an empty file", "", ""},
       {"no file", nullptr, ""},
   };

@@ -35,12 +35,26 @@ TEST(Cp1252Test, BytesMapToTheirWindowsCharacters) {
     uint8_t byte;
     char16_t character;
   } cases[] = {
-      {0x00, 0x0000}, {0x0D, 0x000D}, {0x41, u'A'},   {0x7F, 0x007F},
+      {0x00, 0x0000},
+      {0x0D, 0x000D},
+      {0x41, u'A'},
+      {0x7F, 0x007F},
       {0x80, 0x20AC},  // euro sign
-      {0x82, 0x201A}, {0x8A, 0x0160}, {0x91, 0x2018}, {0x96, 0x2013}, {0x99, 0x2122}, {0x9F, 0x0178},
+      {0x82, 0x201A},
+      {0x8A, 0x0160},
+      {0x91, 0x2018},
+      {0x96, 0x2013},
+      {0x99, 0x2122},
+      {0x9F, 0x0178},
       // unassigned bytes keep their own C1 control character
-      {0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},
-      {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
+      {0x81, 0x0081},
+      {0x8D, 0x008D},
+      {0x8F, 0x008F},
+      {0x90, 0x0090},
+      {0x9D, 0x009D},
+      {0xA0, 0x00A0},
+      {0xE9, 0x00E9},
+      {0xFF, 0x00FF},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Cp1252::ToUnicode(c.byte), c.character) << "byte " << int(c.byte);
@@ -104,7 +118,8 @@ TEST(Cp1252Test, PassphraseConvertsIntoTheWipingString) {
   SecureString passphrase;
   QString refusal;
   ASSERT_TRUE(Cp1252::FromQString(QStringLiteral("caf\u00E9 \u20AC5"), passphrase, refusal));
-  EXPECT_EQ(passphrase.view(), std::string_view("caf\xE9 \x80" "5"));
+  EXPECT_EQ(passphrase.view(), std::string_view("caf\xE9 \x80"
+                                                "5"));
 }
 
 }  // namespace

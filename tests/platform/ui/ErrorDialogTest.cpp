@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ErrorDialog.h"
@@ -25,7 +24,9 @@ void FailToOpenMissingFile(ErrorList& errors) {
 
 class ErrorDialogTest : public testing::Test {
  protected:
-  static QPlainTextEdit* Box(QDialog& dialog, int id) { return ControlIds::Find<QPlainTextEdit>(&dialog, id); }
+  static QPlainTextEdit* Box(QDialog& dialog, int id) {
+    return ControlIds::Find<QPlainTextEdit>(&dialog, id);
+  }
   static QPushButton* Button(QDialog& dialog, int id) { return ControlIds::Find<QPushButton>(&dialog, id); }
   static QStringList DetailLines(QDialog& dialog) {
     return Box(dialog, ErrorDialog::kDetailId)->toPlainText().split(QLatin1Char('\n'));
@@ -51,8 +52,9 @@ TEST_F(ErrorDialogTest, MissingFileShowsItsTextAndOnDemandItsRecord) {
   QTest::mouseClick(Button(dialog, ErrorDialog::kDetailsId), Qt::LeftButton);
   EXPECT_TRUE(Box(dialog, ErrorDialog::kDetailId)->isVisible());
   EXPECT_EQ(Button(dialog, ErrorDialog::kDetailsId)->text(), "< Details");
-  EXPECT_EQ(DetailLines(dialog), (QStringList{"Module: Tallmark Database Library", "Error Code: 80020005 (Error)",
-                                              "Error Detail: " + detail, "", ""}));
+  EXPECT_EQ(DetailLines(dialog),
+            (QStringList{"Module: Tallmark Database Library", "Error Code: 80020005 (Error)",
+                         "Error Detail: " + detail, "", ""}));
   dialog.hide();
 }
 
@@ -107,7 +109,8 @@ TEST_F(ErrorDialogTest, EmptyListAndWindowsTextShowAsTheyShould) {
   ErrorList errors;
   errors.Append(module_, 0x80010000u, "Caf\xE9 \x93quoted\x94");
   ErrorDialog dialog(errors);
-  EXPECT_EQ(Box(dialog, ErrorDialog::kSummaryId)->toPlainText(), QStringLiteral("Caf\u00E9 \u201Cquoted\u201D"));
+  EXPECT_EQ(Box(dialog, ErrorDialog::kSummaryId)->toPlainText(),
+            QStringLiteral("Caf\u00E9 \u201Cquoted\u201D"));
 }
 
 TEST_F(ErrorDialogTest, ShowErrorsRunsTheDialogThroughThePrompterAndKeepsTheList) {

@@ -46,10 +46,12 @@ TEST(QtPrompterTest, MessageBoxesHaveCaptionNoIconAndTheirButtons) {
        Prompter::Answer::Yes, QMessageBox::Yes | QMessageBox::No},
       {"confirm no", Prompter::Buttons::YesNo, [](QMessageBox& b) { b.button(QMessageBox::No)->click(); },
        Prompter::Answer::No, QMessageBox::Yes | QMessageBox::No},
-      {"escape does not go ahead", Prompter::Buttons::YesNo, [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); },
-       Prompter::Answer::No, QMessageBox::Yes | QMessageBox::No},
-      {"enter goes ahead", Prompter::Buttons::YesNo, [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); },
-       Prompter::Answer::Yes, QMessageBox::Yes | QMessageBox::No},
+      {"escape does not go ahead", Prompter::Buttons::YesNo,
+       [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, Prompter::Answer::No,
+       QMessageBox::Yes | QMessageBox::No},
+      {"enter goes ahead", Prompter::Buttons::YesNo,
+       [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, Prompter::Answer::Yes,
+       QMessageBox::Yes | QMessageBox::No},
       {"enter keeps what is there", Prompter::Buttons::YesNoDefaultNo,
        [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, Prompter::Answer::No,
        QMessageBox::Yes | QMessageBox::No},
@@ -89,7 +91,8 @@ TEST(ScriptedPrompterTest, AnswersInOrderAndReportsWhatItWasNotToldToAnswer) {
   prompter.QueueDialogCancel();
   prompter.QueueDialog([](QDialog&) {});  // forgets to end the dialog
 
-  EXPECT_EQ(prompter.Message(nullptr, "Confirm Delete", "Sure?", Prompter::Buttons::YesNo), Prompter::Answer::Yes);
+  EXPECT_EQ(prompter.Message(nullptr, "Confirm Delete", "Sure?", Prompter::Buttons::YesNo),
+            Prompter::Answer::Yes);
   NameDialog first, second, third, fourth;
   EXPECT_EQ(prompter.RunDialog(first), QDialog::Accepted);
   EXPECT_EQ(prompter.RunDialog(second), QDialog::Rejected);
@@ -100,7 +103,8 @@ TEST(ScriptedPrompterTest, AnswersInOrderAndReportsWhatItWasNotToldToAnswer) {
   EXPECT_EQ(prompter.Problems().size(), 1);
 
   // Nothing left in the queue: the cautious answers, each one noted.
-  EXPECT_EQ(prompter.Message(nullptr, "Confirm Delete", "Sure?", Prompter::Buttons::YesNo), Prompter::Answer::No);
+  EXPECT_EQ(prompter.Message(nullptr, "Confirm Delete", "Sure?", Prompter::Buttons::YesNo),
+            Prompter::Answer::No);
   EXPECT_EQ(prompter.RunDialog(fourth), QDialog::Rejected);
   EXPECT_EQ(prompter.Problems().size(), 3);
   ASSERT_EQ(prompter.Requests().size(), 6u);

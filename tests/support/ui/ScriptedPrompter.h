@@ -11,14 +11,13 @@
 // checks Problems() catches a question it did not expect.
 #pragma once
 
+#include <QDialog>
+#include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <variant>
 #include <vector>
-
-#include <QDialog>
-#include <QString>
-#include <QStringList>
 
 #include "platform/ui/Prompter.h"
 

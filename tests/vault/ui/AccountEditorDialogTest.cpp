@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <functional>
-#include <string>
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <array>
+#include <functional>
+#include <string>
 
 #include "platform/ui/ControlIds.h"
 #include "support/ui/ScriptedPrompter.h"
@@ -137,13 +136,15 @@ TEST_F(AccountEditorTest, CategoryChangeResetsLabelsOnlyWhileAddingUntouched) {
     bool reset;
   } cases[] = {
       {"adding untouched", true, [](QWidget&) {}, true},
-      {"adding, label picked from the list",
-       true, [](QWidget& d) { QTest::keyClick(Label(d, 3), Qt::Key_Down); }, true},
-      {"adding, one character in the title", true, [](QWidget& d) { QTest::keyClicks(Title(d), "x"); }, false},
-      {"adding, one character in a value", true, [](QWidget& d) { QTest::keyClicks(Value(d, 4), "x"); }, false},
+      {"adding, label picked from the list", true,
+       [](QWidget& d) { QTest::keyClick(Label(d, 3), Qt::Key_Down); }, true},
+      {"adding, one character in the title", true, [](QWidget& d) { QTest::keyClicks(Title(d), "x"); },
+       false},
+      {"adding, one character in a value", true, [](QWidget& d) { QTest::keyClicks(Value(d, 4), "x"); },
+       false},
       {"adding, one character in the note", true, [](QWidget& d) { QTest::keyClicks(Note(d), "x"); }, false},
-      {"adding, one character in a label box",
-       true, [](QWidget& d) { QTest::keyClicks(Label(d, 2)->lineEdit(), "x"); }, false},
+      {"adding, one character in a label box", true,
+       [](QWidget& d) { QTest::keyClicks(Label(d, 2)->lineEdit(), "x"); }, false},
       {"editing untouched", false, [](QWidget&) {}, false},
   };
   for (const auto& c : cases) {
@@ -187,9 +188,9 @@ TEST_F(AccountEditorTest, OkStoresTheTextsAsTheRecordKeepsThem) {
   LockwellRecord record = NewRecord();
   D dialog(record, vault_.db(), true, prompter_, nullptr);
   dialog.show();
-  Label(dialog, 0)->setEditText("User");      // no colon
-  Label(dialog, 1)->setEditText("");          // empty
-  Label(dialog, 2)->setEditText(" ");         // no label
+  Label(dialog, 0)->setEditText("User");  // no colon
+  Label(dialog, 1)->setEditText("");      // empty
+  Label(dialog, 2)->setEditText(" ");     // no label
   QTest::keyClicks(Value(dialog, 0), "joe");
   Value(dialog, 1)->setFocus();
   QTest::keyClicks(Value(dialog, 1), "a");
@@ -245,7 +246,8 @@ TEST_F(AccountEditorTest, CancelAndRefusedTextLeaveTheRecordAlone) {
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(prompter_.Requests().size(), 1u);
     EXPECT_EQ(prompter_.Requests()[0].caption, "Edit Lockwell Account");
-    EXPECT_TRUE(prompter_.Requests()[0].text.startsWith("The character \"\u2603\" (U+2603) cannot be stored."));
+    EXPECT_TRUE(
+        prompter_.Requests()[0].text.startsWith("The character \"\u2603\" (U+2603) cannot be stored."));
     EXPECT_EQ(dialog.focusWidget(), Value(dialog, 2)) << "the refused field gets the focus";
     EXPECT_FALSE(record.plaintextChanged());
     EXPECT_FALSE(record.fields() < before || before < record.fields());
@@ -267,9 +269,9 @@ TEST_F(AccountEditorTest, ResizingFollowsTheRowArithmetic) {
     QSize asked, got;
     int rowHeight;  // g = (B - T - 4) * 14 / 100 with T = 62, B = H - 28
   } cases[] = {
-      {{327, 366}, {327, 366}, 38},   // (338 - 62 - 4) * 14 / 100 = 38.08
-      {{500, 600}, {500, 600}, 70},   // (572 - 62 - 4) * 14 / 100 = 70.84
-      {{200, 100}, {327, 366}, 38},   // never below the first size
+      {{327, 366}, {327, 366}, 38},  // (338 - 62 - 4) * 14 / 100 = 38.08
+      {{500, 600}, {500, 600}, 70},  // (572 - 62 - 4) * 14 / 100 = 70.84
+      {{200, 100}, {327, 366}, 38},  // never below the first size
       {{400, 1000}, {400, 1000}, 126},
   };
   for (const auto& c : cases) {

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -12,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <string>
+#include <vector>
 
 #include "palmdb/CategoryConstants.h"
 #include "platform/ui/ControlIds.h"
@@ -29,7 +28,7 @@ using D = CategoryPrefsDialog;
 using Strings = std::vector<std::string>;
 using testing::OpenVault;
 
-const Strings kBuiltInLabels = {"Login:", "ID:",   "Acct#:",   "Pwd:",   "PIN:",      "URL:",
+const Strings kBuiltInLabels = {"Login:", "ID:",    "Acct#:",   "Pwd:",   "PIN:",      "URL:",
                                 "Phone:", "Owner:", "Dialup#:", "Email:", "Exp.Date:", " "};
 // Unique IDs of the fixture's categories: number + 1.
 constexpr uint32_t kBusinessKey = 2, kPersonalKey = 3;
@@ -51,7 +50,8 @@ QStringList Headers(QWidget& d) {
 }
 void ClickColumn(QWidget& d, int column) {
   QHeaderView* header = Control<QTreeWidget>(d, D::kColumnsId)->header();
-  const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+  const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                  header->height() / 2);
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 QStringList ListItems(QWidget& d) {
@@ -117,10 +117,10 @@ TEST_F(CategoryPrefsTest, CategoryWithoutEntryFollowsTheDefaultsAndStoresThatOnO
                   }
                   // Following the defaults, nothing but the check box and
                   // the defaults' own dialog can be used.
-                  for (int id : {D::kColumnsId, D::kAddColumnId, D::kRemoveColumnId, D::kMoveLeftId, D::kMoveRightId,
-                                 D::kLabelsId, D::kAddLabelId, D::kUpId, D::kDownId, D::kRemoveLabelId,
-                                 D::kDefaultLabelIds[0], D::kColumnsGroupId, D::kLabelsGroupId,
-                                 D::kDefaultLabelsGroupId}) {
+                  for (int id : {D::kColumnsId, D::kAddColumnId, D::kRemoveColumnId, D::kMoveLeftId,
+                                 D::kMoveRightId, D::kLabelsId, D::kAddLabelId, D::kUpId, D::kDownId,
+                                 D::kRemoveLabelId, D::kDefaultLabelIds[0], D::kColumnsGroupId,
+                                 D::kLabelsGroupId, D::kDefaultLabelsGroupId}) {
                     EXPECT_FALSE(Enabled(d, id)) << id;
                   }
                   EXPECT_TRUE(Enabled(d, D::kUseDefaultId));
@@ -184,7 +184,8 @@ TEST_F(CategoryPrefsTest, WhatCanBeEditedForACategoryAllAndTheDefaults) {
       for (int id : {D::kDefaultGroupId, D::kUseDefaultId, D::kEditDefaultsId}) {
         EXPECT_EQ(Enabled(d, id), c.defaultsBox) << id;
       }
-      for (int id : {D::kColumnsGroupId, D::kColumnsId, D::kAddColumnId, D::kRemoveColumnId, D::kMoveRightId}) {
+      for (int id :
+           {D::kColumnsGroupId, D::kColumnsId, D::kAddColumnId, D::kRemoveColumnId, D::kMoveRightId}) {
         EXPECT_TRUE(Enabled(d, id)) << id;
       }
       EXPECT_FALSE(Enabled(d, D::kMoveLeftId)) << "the first column is selected";
@@ -255,8 +256,8 @@ TEST_F(CategoryPrefsTest, AddingColumnsFromTheChoices) {
     Click(d, D::kOkId);
   });
   D::Edit(prompter_, nullptr, vault_.db(), OpenVault::kBusiness);
-  QStringList expected = {"Title", "Login", "ID", "Acct#", "Pwd", "PIN", "URL", "Phone", "Owner",
-                          "Dialup#", "Email", "Exp.Date", " ", "Note"};
+  QStringList expected = {"Title", "Login", "ID",      "Acct#", "Pwd",      "PIN", "URL",
+                          "Phone", "Owner", "Dialup#", "Email", "Exp.Date", " ",   "Note"};
   EXPECT_EQ(offered, expected);
   ASSERT_NE(Stored(kBusinessKey), nullptr);
   EXPECT_EQ(Stored(kBusinessKey)->shownFields, Strings({"Title", "Pwd", "Note", "Fax", "Login", "URL"}));
@@ -303,16 +304,15 @@ TEST_F(CategoryPrefsTest, AvailableLabelsAndDefaultLabels) {
     auto* box = Control<QComboBox>(d, D::kDefaultLabelIds[0]);
     EXPECT_EQ(box->count(), list->count());
     EXPECT_EQ(box->currentText(), "Login:");
-    box->setEditText("Card");  // typed, no colon
+    box->setEditText("Card");                                           // typed, no colon
     Control<QComboBox>(d, D::kDefaultLabelIds[4])->setCurrentIndex(2);  // picked: "Acct#:"
     Click(d, D::kOkId);
   });
   D::Edit(prompter_, nullptr, vault_.db(), OpenVault::kBusiness);
   const CategoryPrefs* stored = Stored(kBusinessKey);
   ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(stored->availableLabels,
-            Strings({"Login:", "ID:", "Acct#:", "Pwd:", "PIN:", "URL:", "Phone:", "Owner:", "Dialup#:", "Email:",
-                     "Exp.Date:", " "}));
+  EXPECT_EQ(stored->availableLabels, Strings({"Login:", "ID:", "Acct#:", "Pwd:", "PIN:", "URL:", "Phone:",
+                                              "Owner:", "Dialup#:", "Email:", "Exp.Date:", " "}));
   EXPECT_EQ(stored->defaultLabels, (std::array<std::string, 5>{"Card", "Pwd:", "URL:", " ", "Acct#:"}));
   ExpectNoProblems();
 }
@@ -336,7 +336,8 @@ TEST_F(CategoryPrefsTest, EditingTheDefaultsFromAFollowingCategoryShowsThemOnRet
   });
   D::Edit(prompter_, nullptr, vault_.db(), OpenVault::kPersonal);
   EXPECT_TRUE(Stored(kPersonalKey)->useDefault);
-  EXPECT_EQ(Stored(CategoryPrefsTable::defaultPrefsKey)->shownFields, Strings({"Title", "Login", "URL", "Pwd"}));
+  EXPECT_EQ(Stored(CategoryPrefsTable::defaultPrefsKey)->shownFields,
+            Strings({"Title", "Login", "URL", "Pwd"}));
   std::vector<std::string> shown;
   ErrorList errors;
   ASSERT_TRUE(vault_.db().getShownFields(errors, OpenVault::kPersonal, shown));
@@ -415,7 +416,8 @@ TEST(ChooseLabelDialogTest, OffersTheChoicesInOrderAndReturnsTheText) {
       EXPECT_EQ(combo->itemText(2), " ");
       EXPECT_TRUE(combo->currentText().isEmpty());
       c.act(*combo);
-      ControlIds::Find<QPushButton>(&d, c.ok ? ChooseLabelDialog::kOkId : ChooseLabelDialog::kCancelId)->click();
+      ControlIds::Find<QPushButton>(&d, c.ok ? ChooseLabelDialog::kOkId : ChooseLabelDialog::kCancelId)
+          ->click();
     });
     EXPECT_EQ(prompter.RunDialog(dialog), c.ok ? QDialog::Accepted : QDialog::Rejected) << c.name;
     EXPECT_EQ(dialog.GetLabel(), c.label) << c.name;

@@ -41,15 +41,11 @@ TEST(ChangePassphraseDialogTest, OkEnabledExactlyWhileNewAndConfirmationAreEqual
     const char* typed;  // appended to the field
     bool okEnabled;
   } steps[] = {
-      {D::kCurrentId, "old", true},  // all empty but the current: equal
-      {D::kNewId, "n", false},
-      {D::kConfirmId, "N", false},  // case counts
-      {D::kConfirmId, "\b\bn", true},
-      {D::kNewId, "ew", false},
-      {D::kConfirmId, "ew", true},
-      {D::kConfirmId, "x", false},  // a longer confirmation
-      {D::kConfirmId, "\b", true},
-      {D::kCurrentId, "\b\b\b", true},
+      {D::kCurrentId, "old", true},                                 // all empty but the current: equal
+      {D::kNewId, "n", false},        {D::kConfirmId, "N", false},  // case counts
+      {D::kConfirmId, "\b\bn", true}, {D::kNewId, "ew", false},
+      {D::kConfirmId, "ew", true},    {D::kConfirmId, "x", false},  // a longer confirmation
+      {D::kConfirmId, "\b", true},    {D::kCurrentId, "\b\b\b", true},
   };
   ScriptedPrompter prompter;
   D dialog(prompter, nullptr);
@@ -72,14 +68,16 @@ TEST(ChangePassphraseDialogTest, HandsOverBothPassphrasesOnOkOnly) {
   struct Case {
     const char* name;
     QString current, fresh, confirm;
-    bool ok;                       // OK rather than Cancel
+    bool ok;  // OK rather than Cancel
     bool accepted;
     std::string outCurrent, outNew;
   } cases[] = {
       {"change", "old", "new pass", "new pass", true, true, "old", "new pass"},
       {"remove the passphrase", "old", "", "", true, true, "old", ""},
       {"Windows-1252 bytes", QString::fromUtf8("\u00e9t\u00e9"), QString::fromUtf8("\u20ac1"),
-       QString::fromUtf8("\u20ac1"), true, true, "\xE9t\xE9", "\x80" "1"},
+       QString::fromUtf8("\u20ac1"), true, true, "\xE9t\xE9",
+       "\x80"
+       "1"},
       {"cancel", "old", "new", "new", false, false, "before", "before"},
   };
   for (const auto& c : cases) {
@@ -121,7 +119,8 @@ TEST(ChangePassphraseDialogTest, RefusesACharacterNoPassphraseCanHold) {
   EXPECT_EQ(prompter.Requests()[1].caption, "Change Passphrase");
   EXPECT_TRUE(prompter.Requests()[1].text.startsWith("The character"));
   // The fields are emptied once the dialog is done; the answer is kept.
-  for (int id : {D::kCurrentId, D::kNewId, D::kConfirmId}) EXPECT_TRUE(Edit(dialog, id)->text().isEmpty()) << id;
+  for (int id : {D::kCurrentId, D::kNewId, D::kConfirmId})
+    EXPECT_TRUE(Edit(dialog, id)->text().isEmpty()) << id;
   SecureString current("x"), fresh;
   dialog.TakePassphrases(current, fresh);
   EXPECT_EQ(current.view(), "");

@@ -59,13 +59,17 @@ TEST(ConflictDialogTest, AnswersRetryDeleteOrCancel) {
          QTest::keyClicks(PassphraseEdit(d), "old secret");
          Button(d, ConflictDialog::kOkId)->click();
        },
-       {}, Choice::kRetry, "old secret"},
+       {},
+       Choice::kRetry,
+       "old secret"},
       {"Enter in the field is OK",
        [](QDialog& d) {
          QTest::keyClicks(PassphraseEdit(d), "pw");
          QTest::keyClick(PassphraseEdit(d), Qt::Key_Return);
        },
-       {}, Choice::kRetry, "pw"},
+       {},
+       Choice::kRetry,
+       "pw"},
       // An empty passphrase retries with the default key: the candidate
       // must become empty, not keep the earlier one.
       {"empty OK", [](QDialog& d) { Button(d, ConflictDialog::kOkId)->click(); }, {}, Choice::kRetry, ""},
@@ -74,13 +78,17 @@ TEST(ConflictDialogTest, AnswersRetryDeleteOrCancel) {
          PassphraseEdit(d)->setText(QString::fromUtf8("caf\u00e9\u20ac"));
          Button(d, ConflictDialog::kOkId)->click();
        },
-       {}, Choice::kRetry, "caf\xE9\x80"},
+       {},
+       Choice::kRetry,
+       "caf\xE9\x80"},
       {"delete confirmed",
        [](QDialog& d) {
          QTest::keyClicks(PassphraseEdit(d), "typed");
          Button(d, ConflictDialog::kDeleteId)->click();
        },
-       {Answer::Yes}, Choice::kDelete, "earlier"},
+       {Answer::Yes},
+       Choice::kDelete,
+       "earlier"},
       {"delete refused keeps the typed text",
        [](QDialog& d) {
          QTest::keyClicks(PassphraseEdit(d), "typed");
@@ -89,13 +97,17 @@ TEST(ConflictDialogTest, AnswersRetryDeleteOrCancel) {
          EXPECT_EQ(PassphraseEdit(d)->text(), "typed");
          Button(d, ConflictDialog::kOkId)->click();
        },
-       {Answer::No}, Choice::kRetry, "typed"},
+       {Answer::No},
+       Choice::kRetry,
+       "typed"},
       {"escape gives up",
        [](QDialog& d) {
          QTest::keyClicks(PassphraseEdit(d), "typed");
          QTest::keyClick(&d, Qt::Key_Escape);
        },
-       {}, Choice::kCancel, "earlier"},
+       {},
+       Choice::kCancel,
+       "earlier"},
   };
   for (const auto& c : cases) {
     ScriptedPrompter prompter;
@@ -104,7 +116,8 @@ TEST(ConflictDialogTest, AnswersRetryDeleteOrCancel) {
     SecureString candidate("earlier");
     EXPECT_EQ(ConflictDialog::Ask(prompter, nullptr, candidate), c.choice) << c.name;
     EXPECT_EQ(candidate.view(), c.passphrase) << c.name;
-    EXPECT_TRUE(prompter.Problems().isEmpty()) << c.name << ": " << prompter.Problems().join("; ").toStdString();
+    EXPECT_TRUE(prompter.Problems().isEmpty())
+        << c.name << ": " << prompter.Problems().join("; ").toStdString();
     EXPECT_EQ(prompter.Unused(), 0u) << c.name;
     size_t asked = 0;
     for (const auto& r : prompter.Requests()) {
