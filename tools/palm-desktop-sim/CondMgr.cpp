@@ -62,7 +62,7 @@ PALMSIM_EXPORT int32_t CmInstallCreator(const char* creatorId, int32_t conduitTy
       return text == nullptr ? kErrBadArgument : SetField(state, creatorId, (field), text); \
     });                                                                                     \
   }                                                                                         \
-  static_assert(std::is_same_v<decltype(&function), api::CmSetCreatorTextFn>);
+  static_assert(std::is_same_v<decltype(&(function)), api::CmSetCreatorTextFn>);
 
 #define PALMSIM_NUMBER_FIELD(function, field)                                                   \
   PALMSIM_EXPORT int32_t function(const char* creatorId, uint32_t number) {                     \
@@ -70,7 +70,7 @@ PALMSIM_EXPORT int32_t CmInstallCreator(const char* creatorId, int32_t conduitTy
       return SetField(state, creatorId, (field), std::to_string(number));                       \
     });                                                                                         \
   }                                                                                             \
-  static_assert(std::is_same_v<decltype(&function), api::CmSetCreatorNumberFn>);
+  static_assert(std::is_same_v<decltype(&(function)), api::CmSetCreatorNumberFn>);
 
 PALMSIM_TEXT_FIELD(CmSetCreatorName, "Name")
 PALMSIM_TEXT_FIELD(CmSetCreatorDirectory, "Directory")
