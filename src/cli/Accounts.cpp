@@ -223,6 +223,25 @@ bool IsOneOf(const std::string& key, const std::string_view (&names)[N]) {
 
 bool Accounts::SameLabel(std::string_view a, std::string_view b) { return LabelKey(a) == LabelKey(b); }
 
+const SecureString* Accounts::NamedValue(const AccountTexts& texts, std::string_view name,
+                                         std::string& what) {
+  for (int i = 0; i < 5; ++i) {
+    if (texts.labels[i] != " " && SameLabel(texts.labels[i].view(), name)) {
+      what = "field \"" + std::string(Session::ToShown(texts.labels[i].view()).view()) + "\"";
+      return &texts.values[i];
+    }
+  }
+  if (SameLabel(name, "Title")) {
+    what = "the title";
+    return &texts.title;
+  }
+  if (SameLabel(name, "Note")) {
+    what = "the note";
+    return &texts.note;
+  }
+  return nullptr;
+}
+
 bool Accounts::IsPasswordLabel(std::string_view label) { return IsOneOf(LabelKey(label), kPasswordLabels); }
 
 bool Accounts::IsSecretLabel(std::string_view label) {

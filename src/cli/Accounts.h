@@ -72,6 +72,11 @@ class Accounts {
   // is the second positional argument (DB TITLE ...), or absent when the
   // account is named with --id (DB --id ID ...).
   static size_t PositionalAfterName(const Arguments& args) { return args.Has("id") ? 1 : 2; }
+  // The value `name` (stored text) names in `texts`: the field with that
+  // label (compared as SameLabel does), else the title or the note for
+  // "Title" or "Note"; null when there is none.  `what` says which, for
+  // messages ("field "Pwd:"", "the title").
+  static const SecureString* NamedValue(const AccountTexts& texts, std::string_view name, std::string& what);
   static bool Read(ErrorList& errors, const LockwellRecord& record, AccountTexts& texts);
   // Whether a label (stored text, with or without its colon; a column name)
   // names a password or a PIN, whose value is masked unless revealed.

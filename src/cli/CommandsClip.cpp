@@ -29,52 +29,36 @@ bool ParseSeconds(const std::string& text, unsigned& seconds) {
   return seconds <= kMaxSeconds;
 }
 
-// `label` without its trailing colon and blanks, in ASCII lower case.
-std::string LabelKey(std::string_view label) {
-  while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.remove_suffix(1);
-  std::string key(label);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
-
 // The text to copy (stored form) and what it is, for messages: the field -a
 // names (or the title or the note), else the first field labelled as a
 // password.
 bool ChooseText(Session& session, const AccountTexts& texts, SecureString& chosen, std::string& what,
                 int& code) {
   const Arguments& args = session.Args();
-  int field = -1;
-  if (!args.Has("attribute")) {
-    for (int i = 0; i < 5 && field < 0; ++i)
-      if (Accounts::IsPasswordLabel(texts.labels[i].view())) field = i;
-    if (field < 0) {
-      code = session.Fail(kExitFailure,
-                          "the account has no field labelled as a password (such as Pwd:); name the field "
-                          "to copy with -a LABEL");
-      return false;
-    }
-  } else {
+  if (args.Has("attribute")) {
     const std::string shown = args.Value("attribute");
-    SecureString stored;
-    if (!session.ToStored(shown, stored, "label", code)) return false;
-    const std::string key = LabelKey(stored.view());
-    for (int i = 0; i < 5 && field < 0; ++i)
-      if (texts.labels[i] != " " && LabelKey(texts.labels[i].view()) == key) field = i;
-    if (field < 0 && (key == "title" || key == "note")) {
-      chosen = key == "title" ? texts.title : texts.note;
-      what = key == "title" ? "the title" : "the note";
-      return true;
-    }
-    if (field < 0) {
+    SecureString name;
+    if (!session.ToStored(shown, name, "label", code)) return false;
+    const SecureString* value = Accounts::NamedValue(texts, name.view(), what);
+    if (value == nullptr) {
       code = session.Fail(kExitFailure, "the account has no field labelled \"" + shown + "\"");
       return false;
     }
+    chosen = *value;
+    return true;
   }
-  chosen = texts.values[field];
-  what = "field \"" + std::string(Session::ToShown(texts.labels[field].view()).view()) + "\"";
-  return true;
+  for (int i = 0; i < 5; ++i) {
+    if (Accounts::IsPasswordLabel(texts.labels[i].view())) {
+      chosen = texts.values[i];
+      what = "field \"" + std::string(Session::ToShown(texts.labels[i].view()).view()) + "\"";
+      return true;
+    }
+  }
+  code =
+      session.Fail(kExitFailure,
+                   "the account has no field labelled as a password (such as Pwd:); name the field to copy "
+                   "with -a LABEL");
+  return false;
 }
 
 // After the wait: empties the clipboard if it still holds `copied`.

@@ -128,14 +128,8 @@ int PrintNamedValues(Session& session, const AccountTexts& texts) {
     int code = kExitOk;
     SecureString label;
     if (!session.ToStored(wanted, label, "field name", code)) return code;
-    const SecureString* value = nullptr;
-    if (Accounts::SameLabel(label.view(), "Title")) value = &texts.title;
-    if (Accounts::SameLabel(label.view(), "Note")) value = &texts.note;
-    for (int i = 0; i < 5 && value == nullptr; ++i) {
-      if (texts.labels[i] != " " && Accounts::SameLabel(texts.labels[i].view(), label.view())) {
-        value = &texts.values[i];
-      }
-    }
+    std::string what;
+    const SecureString* value = Accounts::NamedValue(texts, label.view(), what);
     if (value == nullptr)
       return session.Fail(kExitFailure, "the account has no field named \"" + wanted + "\"");
     out += Session::ToShown(value->view()).view();
