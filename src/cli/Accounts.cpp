@@ -64,10 +64,12 @@ uint32_t Accounts::Identity(const RecordPrefix& prefix) {
 }
 
 bool Accounts::ParseIdentity(const std::string& text, uint32_t& identity) {
-  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   errno = 0;
   char* end = nullptr;
-  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+  // Base 0 would read a leading zero as octal: "0123" is 123, as listed.
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const unsigned long long value = std::strtoull(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
   if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull) return false;
   identity = static_cast<uint32_t>(value);
   return true;

@@ -79,6 +79,7 @@ TEST_F(AccountOutputTest, AccountsThatShareATitleAreReachedByTheirIds) {
       {{"show", Db(), "--id", ids[1]}, 1},            // deleted
       {{"show", Db(), "--id", "12345"}, 1},           // never existed
       {{"show", Db(), "--id", "twelve"}, 2},          // not a number
+      {{"show", Db(), "--id", "0" + ids[0]}, 0},      // a leading zero is still decimal
       {{"show", Db(), "Amazon", "--id", ids[0]}, 2},  // a title and an ID
       {{"mv", Db(), "--id", ids[0]}, 2},              // no category
   };
