@@ -11,6 +11,7 @@
 #include "app/AppModule.h"
 #include "app/ui/CommandIds.h"
 #include "app/ui/SortHeader.h"
+#include "app/ui/ViewportResizeHook.h"
 #include "platform/ui/ControlIds.h"
 #include "vault/LockwellDatabase.h"
 
@@ -90,6 +91,11 @@ MainWindow::MainWindow(Prompter& prompter, OpenFlow openFlow, QWidget* parent)
   BuildMenus();
   BuildKeys();
   ConnectNotifications();
+  // Each list's columns follow the width its viewport has after its rows
+  // are in, with or without a vertical scroll bar.
+  ViewportResizeHook::Install(categoryList_, [this] { SetCategoryColumnWidth(); });
+  ViewportResizeHook::Install(accountList_, [this] { SetAccountColumnWidths(); });
+  ViewportResizeHook::Install(accountView_, [this] { SetAccountViewColumnWidths(); });
 
   setMinimumSize(kMinWidth, kMinHeight);
   resize(kStartWidth, kStartHeight);

@@ -186,7 +186,9 @@ class MainWindow : public QDialog {
   // Layout.
   void LayOut();
   void ApplyColumnWidths();
+  void SetCategoryColumnWidth();
   void SetAccountColumnWidths();
+  void SetAccountViewColumnWidths();
   void ToggleAccountView();
 
   // Notifications of the lists.

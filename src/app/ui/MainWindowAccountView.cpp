@@ -43,9 +43,7 @@ void MainWindow::FillAccountView() {
     AddRow(accountView_, label.view(), value.view());
   }
   if (record.getNote(errors, value)) AddRow(accountView_, "Note:", value.view());
-  const int w = accountView_->viewport()->width();
-  accountView_->setColumnWidth(0, w / 3);
-  accountView_->setColumnWidth(1, 2 * w / 3);
+  SetAccountViewColumnWidths();
 }
 
 }  // namespace lockwell

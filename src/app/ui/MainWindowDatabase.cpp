@@ -79,7 +79,7 @@ void MainWindow::RefreshControls(bool refill) {
     UpdateCommands();
     if (refill) {
       FillCategoryList(-1);
-      categoryList_->setColumnWidth(0, categoryList_->viewport()->width());
+      SetCategoryColumnWidth();
     }
     return;
   }

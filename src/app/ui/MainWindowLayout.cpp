@@ -63,11 +63,13 @@ void MainWindow::LayOut() {
 }
 
 void MainWindow::ApplyColumnWidths() {
-  categoryList_->setColumnWidth(0, categoryList_->viewport()->width());
+  SetCategoryColumnWidth();
   SetAccountColumnWidths();
-  const int w = accountView_->viewport()->width();
-  accountView_->setColumnWidth(0, w / 3);
-  accountView_->setColumnWidth(1, 2 * w / 3);
+  SetAccountViewColumnWidths();
+}
+
+void MainWindow::SetCategoryColumnWidth() {
+  categoryList_->setColumnWidth(0, categoryList_->viewport()->width());
 }
 
 void MainWindow::SetAccountColumnWidths() {
@@ -77,6 +79,13 @@ void MainWindow::SetAccountColumnWidths() {
   const int w = accountList_->viewport()->width();
   accountList_->setColumnWidth(0, 2 * w / (n + 1));
   for (int i = 1; i < n; ++i) accountList_->setColumnWidth(i, w / (n + 1));
+}
+
+void MainWindow::SetAccountViewColumnWidths() {
+  // Label a third, value two thirds.
+  const int w = accountView_->viewport()->width();
+  accountView_->setColumnWidth(0, w / 3);
+  accountView_->setColumnWidth(1, 2 * w / 3);
 }
 
 void MainWindow::ToggleAccountView() {

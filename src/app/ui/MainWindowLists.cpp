@@ -8,7 +8,7 @@
 
 #include "app/AccountIdentity.h"
 #include "app/ui/AccountItem.h"
-#include "app/ui/CategoryOrder.h"
+#include "vault/ui/CategoryOrder.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/SortHeader.h"
 #include "palmdb/CategoryConstants.h"

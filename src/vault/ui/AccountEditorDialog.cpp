@@ -17,6 +17,8 @@
 #include "storage/ErrorList.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
+#include "vault/ui/BlankText.h"
+#include "vault/ui/CategoryOrder.h"
 
 namespace lockwell {
 namespace {
@@ -61,8 +63,9 @@ SecureString WithCr(std::string_view text) {
   return out;
 }
 
+// The title and the labels: a stored blank shows as an empty box.
 void ShowText(QLineEdit& edit, std::string_view bytes) {
-  QString text = Cp1252::ToQString(bytes);
+  QString text = BlankText::Shown(bytes);
   edit.setText(text);
   SecretText::Wipe(text);
 }
@@ -75,7 +78,7 @@ void ShowText(QPlainTextEdit& edit, std::string_view bytes) {
 }
 
 void ShowText(QComboBox& box, std::string_view bytes) {
-  QString text = Cp1252::ToQString(bytes);
+  QString text = BlankText::Shown(bytes);
   box.setEditText(text);
   SecretText::Wipe(text);
 }
@@ -183,7 +186,7 @@ void AccountEditorDialog::FillLabelLists(uint32_t category) {
       return;
     }
     QStringList items;
-    for (const std::string& label : available) items << Cp1252::ToQString(label);
+    for (const std::string& label : available) items << BlankText::Shown(label);
     labels_[n]->clear();
     labels_[n]->addItems(items);
     labels_[n]->setCurrentIndex(-1);
@@ -200,9 +203,16 @@ void AccountEditorDialog::FillCategories() {
     ShowErrors(prompter_, parentWidget(), errors);
     return;
   }
+  // In the main window's order, so that a category is found where the user
+  // sees it there.
+  std::vector<CategoryEntry> entries;
   for (size_t i = 0; i < names.size() && i < numbers.size(); ++i) {
-    category_->addItem(Cp1252::ToQString(names[i]));
-    categoryNumbers_.push_back(numbers[i]);
+    entries.push_back({Cp1252::ToQString(names[i]), numbers[i]});
+  }
+  CategoryOrder::Sort(entries);
+  for (const CategoryEntry& entry : entries) {
+    category_->addItem(entry.name);
+    categoryNumbers_.push_back(entry.id);
   }
   uint32_t category = 0;
   std::string name;

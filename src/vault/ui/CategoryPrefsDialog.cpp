@@ -19,6 +19,7 @@
 #include "storage/ErrorList.h"
 #include "vault/CategoryPrefsTable.h"
 #include "vault/LockwellDatabase.h"
+#include "vault/ui/BlankText.h"
 #include "vault/ui/ChooseLabelDialog.h"
 
 namespace lockwell {
@@ -239,11 +240,13 @@ void CategoryPrefsDialog::ShowLabels(bool takeDefaults) {
     labels_->addItems(items);
     labels_->setCurrentRow(rules_.SelectedLabel());
   }
+  QStringList blankShownEmpty;
+  for (const std::string& label : working.availableLabels) blankShownEmpty << BlankText::Shown(label);
   for (int n = 0; n < 5; ++n) {
     QComboBox* box = defaultLabels_[n];
-    const QString text = takeDefaults ? Cp1252::ToQString(working.defaultLabels[n]) : box->currentText();
+    const QString text = takeDefaults ? BlankText::Shown(working.defaultLabels[n]) : box->currentText();
     box->clear();
-    box->addItems(items);
+    box->addItems(blankShownEmpty);
     box->setCurrentIndex(-1);
     box->setEditText(text);
   }
@@ -344,6 +347,7 @@ void CategoryPrefsDialog::accept() {
       defaultLabels_[n]->setFocus();
       return;
     }
+    typed[n] = BlankText::Stored(std::move(typed[n]));
   }
   // As typed: the colon is added when a record's field is set.
   rules_.SetDefaultLabels(std::move(typed));

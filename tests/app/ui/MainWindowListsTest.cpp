@@ -2,6 +2,7 @@
 // columns and rows, sorting by a column, and the commands the selections
 // offer.
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 #include "WindowFixture.h"
@@ -224,6 +225,44 @@ TEST_F(MainWindowListsTest, AnUnreadableAccountIsReportedAndTheOthersStillListed
   EXPECT_EQ(prompter_.Requests().back().caption, "Lockwell Error");
   EXPECT_EQ(Column(MainWindow::kAccountListId).size(), 6) << "every readable account is listed";
   (void)window;
+}
+
+// Columns that fill the width the viewport has once the rows are in: a list
+// longer than the pane gets its vertical scroll bar and never a horizontal
+// one, on the first fill, after a resize and after a sort.
+TEST_F(MainWindowListsTest, ColumnsFitTheViewportLeftBesideTheScrollBarOfALongList) {
+  VaultFixture fixture = Demo();
+  for (int i = 0; i < 60; ++i) {
+    FixtureAccount account = FixtureAccount::Simple("account " + std::to_string(100 + i), "user", "pw");
+    account.category = kBusiness;
+    fixture.accounts.push_back(account);
+  }
+  WriteDatabase(fixture);
+  MainWindow& window = OpenWindow();
+  ShowLoginAndPassword(window);
+  QTreeWidget* list = List(MainWindow::kAccountListId);
+  auto expectFitted = [&](const char* when) {
+    SCOPED_TRACE(when);
+    QApplication::processEvents();
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    const int w = list->viewport()->width();
+    EXPECT_EQ(list->columnWidth(0), 2 * w / 4);
+    EXPECT_EQ(list->columnWidth(1), w / 4);
+    EXPECT_EQ(list->columnWidth(2), w / 4);
+  };
+  SelectCategory("Business");
+  expectFitted("first fill");
+  window.resize(window.width() + 37, window.height());
+  expectFitted("resize");
+  ClickHeader(1);
+  expectFitted("sort");
+  SelectAccounts({"gamma"});
+  expectFitted("one account selected");
+  QTreeWidget* view = List(MainWindow::kAccountViewId);
+  EXPECT_EQ(view->columnWidth(0) + view->columnWidth(1),
+            view->viewport()->width() / 3 + 2 * view->viewport()->width() / 3);
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
 }
 
 }  // namespace

@@ -106,11 +106,12 @@ TEST_F(AccountEditorTest, ShowsTheAccountAndItsCategory) {
   LockwellRecord record = Existing();
   D dialog(record, vault_.db(), false, prompter_, nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Edit Lockwell Account");
-  EXPECT_EQ(Items(Category(dialog)), QStringList({"Unfiled", "Business", "Personal"}));
+  EXPECT_EQ(Items(Category(dialog)), QStringList({"Business", "Personal", "Unfiled"}))
+      << "by name, Unfiled last, as the main window lists them";
   EXPECT_EQ(Category(dialog)->currentText(), "Personal");
   EXPECT_EQ(Title(dialog)->text(), "Bank");
   EXPECT_EQ(Note(dialog)->toPlainText(), "line 1\nline 2");
-  const char* labels[] = {"Login:", "Pwd:", "URL:", " ", "Phone:"};
+  const char* labels[] = {"Login:", "Pwd:", "URL:", "", "Phone:"};  // the stored blank shows empty
   const char* values[] = {"joe", "s3cret", "https://bank", "", "555\n556"};
   for (int n = 0; n < 5; ++n) {
     EXPECT_EQ(Label(dialog, n)->currentText(), labels[n]) << n;
@@ -162,8 +163,9 @@ TEST_F(AccountEditorTest, CategoryChangeResetsLabelsOnlyWhileAddingUntouched) {
     if (c.reset) {
       EXPECT_EQ(LabelsOf(record), kBusinessDefaults);
       for (int n = 0; n < 5; ++n) {
-        EXPECT_EQ(Label(dialog, n)->currentText().toStdString(), kBusinessDefaults[n]) << n;
-        EXPECT_EQ(Items(Label(dialog, n)), QStringList({"ID:", "PIN:", "Email:", " "})) << n;
+        const std::string shown = kBusinessDefaults[n] == " " ? "" : kBusinessDefaults[n];
+        EXPECT_EQ(Label(dialog, n)->currentText().toStdString(), shown) << n;
+        EXPECT_EQ(Items(Label(dialog, n)), QStringList({"ID:", "PIN:", "Email:", ""})) << n;
         EXPECT_TRUE(Value(dialog, n)->toPlainText().isEmpty()) << n;
       }
       // Reloading the controls is not typing: a second change resets again.
@@ -217,6 +219,28 @@ TEST_F(AccountEditorTest, OkStoresTheTextsAsTheRecordKeepsThem) {
     EXPECT_TRUE(Value(dialog, n)->toPlainText().isEmpty()) << n;
     EXPECT_TRUE(Label(dialog, n)->currentText().isEmpty()) << n;
   }
+}
+
+// The blank a label or title left empty is stored as never shows in its box,
+// so typing into the box that looks empty stores what was typed.
+TEST_F(AccountEditorTest, AStoredBlankShowsAsAnEmptyBoxAndTypingThereStoresNoBlank) {
+  LockwellRecord record = Existing();
+  record.setTitle(errors_, " ");
+  D dialog(record, vault_.db(), false, prompter_, nullptr);
+  dialog.show();
+  EXPECT_TRUE(Title(dialog)->text().isEmpty());
+  EXPECT_TRUE(Label(dialog, 3)->currentText().isEmpty());
+  EXPECT_TRUE(Items(Label(dialog, 3)).contains("")) << "the blank choice shows empty too";
+  EXPECT_FALSE(Items(Label(dialog, 3)).contains(" "));
+  Label(dialog, 3)->lineEdit()->setFocus();
+  QTest::keyClicks(Label(dialog, 3)->lineEdit(), "PIN");
+  QTest::keyClicks(Title(dialog), "Safe");
+  ClickOk(dialog);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(LabelsOf(record), (Labels{"Login:", "Pwd:", "URL:", "PIN:", "Phone:"}));
+  SecureString title;
+  record.getTitle(errors_, title);
+  EXPECT_EQ(title.view(), "Safe");
 }
 
 TEST_F(AccountEditorTest, CancelAndRefusedTextLeaveTheRecordAlone) {

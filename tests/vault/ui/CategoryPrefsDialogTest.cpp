@@ -109,7 +109,7 @@ TEST_F(CategoryPrefsTest, CategoryWithoutEntryFollowsTheDefaultsAndStoresThatOnO
                   EXPECT_TRUE(Control<QCheckBox>(d, D::kUseDefaultId)->isChecked());
                   EXPECT_EQ(Headers(d), QStringList({"Title", "Login", "URL"}));
                   EXPECT_EQ(ListItems(d), ToQ(kBuiltInLabels));
-                  const char* labels[] = {"Login:", "Pwd:", "URL:", " ", " "};
+                  const char* labels[] = {"Login:", "Pwd:", "URL:", "", ""};  // blanks show empty
                   for (int n = 0; n < 5; ++n) {
                     auto* box = Control<QComboBox>(d, D::kDefaultLabelIds[n]);
                     EXPECT_EQ(box->currentText(), labels[n]) << n;
@@ -306,6 +306,14 @@ TEST_F(CategoryPrefsTest, AvailableLabelsAndDefaultLabels) {
     EXPECT_EQ(box->currentText(), "Login:");
     box->setEditText("Card");                                           // typed, no colon
     Control<QComboBox>(d, D::kDefaultLabelIds[4])->setCurrentIndex(2);  // picked: "Acct#:"
+    // The stored blank shows as an empty box, also among the choices; what
+    // is typed there is stored without it, and an emptied box as the blank.
+    auto* blank = Control<QComboBox>(d, D::kDefaultLabelIds[3]);
+    EXPECT_EQ(blank->currentText(), "");
+    EXPECT_EQ(blank->itemText(blank->count() - 1), "");
+    blank->lineEdit()->setFocus();
+    QTest::keyClicks(blank->lineEdit(), "PIN");
+    Control<QComboBox>(d, D::kDefaultLabelIds[2])->setEditText("");
     Click(d, D::kOkId);
   });
   D::Edit(prompter_, nullptr, vault_.db(), OpenVault::kBusiness);
@@ -313,7 +321,7 @@ TEST_F(CategoryPrefsTest, AvailableLabelsAndDefaultLabels) {
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->availableLabels, Strings({"Login:", "ID:", "Acct#:", "Pwd:", "PIN:", "URL:", "Phone:",
                                               "Owner:", "Dialup#:", "Email:", "Exp.Date:", " "}));
-  EXPECT_EQ(stored->defaultLabels, (std::array<std::string, 5>{"Card", "Pwd:", "URL:", " ", "Acct#:"}));
+  EXPECT_EQ(stored->defaultLabels, (std::array<std::string, 5>{"Card", "Pwd:", " ", "PIN", "Acct#:"}));
   ExpectNoProblems();
 }
 

@@ -1,4 +1,4 @@
-#include "app/ui/CategoryOrder.h"
+#include "vault/ui/CategoryOrder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
-// The order of the category list: "All" first, Unfiled (0) last, every
+// The order of the main window's category list and the account editor's
+// category box: "All" first, Unfiled (0) last, every
 // other category by name without regard to case.
 #pragma once
 
