@@ -16,19 +16,20 @@ namespace {
 // Runs the Question dialog with `prompt` and `initial` in the field; the
 // answer, in the database's Windows-1252, on OK.  A name with a character
 // the database cannot store is refused with a message (never stored with
-// the character dropped or replaced).
+// the character dropped or replaced), and the dialog stays open with the
+// name as typed, so that the user can mend it.
 bool AskName(Prompter& prompter, QWidget* owner, const char* prompt, const std::string& initial,
              std::string& answer) {
   QuestionDialog question(owner);
   question.SetPrompt(QString::fromLatin1(prompt));
   question.SetAnswer(Cp1252::ToQString(initial));
-  if (prompter.RunDialog(question) != QDialog::Accepted) return false;
-  QString refusal;
-  if (!Cp1252::FromQString(question.GetAnswer(), answer, refusal)) {
-    prompter.Message(owner, QString::fromLatin1(MainWindow::kTitle), refusal, Prompter::Buttons::Ok);
+  question.SetAnswerCheck([&](QWidget* dialog, const QString& typed) {
+    QString refusal;
+    if (Cp1252::FromQString(typed, answer, refusal)) return true;
+    prompter.Message(dialog, QString::fromLatin1(MainWindow::kTitle), refusal, Prompter::Buttons::Ok);
     return false;
-  }
-  return true;
+  });
+  return prompter.RunDialog(question) == QDialog::Accepted;
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ void QuestionDialog::SetAnswer(const QString& text) {
 
 void QuestionDialog::accept() {
   answer_ = field_->text();
+  if (check_ && !check_(this, answer_)) {
+    field_->setFocus();
+    return;
+  }
   QDialog::accept();
 }
 

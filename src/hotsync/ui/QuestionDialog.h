@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -31,6 +32,10 @@ class QuestionDialog : public QDialog {
   // The text the field starts with; empty by default.
   void SetAnswer(const QString& text);
   const QString& GetAnswer() const { return answer_; }
+  // Run on OK with the dialog and the answer; when it refuses (it tells the
+  // user why), the dialog stays open with the text as typed.
+  using AnswerCheck = std::function<bool(QWidget* dialog, const QString& answer)>;
+  void SetAnswerCheck(AnswerCheck check) { check_ = std::move(check); }
 
   void accept() override;
 
@@ -38,6 +43,7 @@ class QuestionDialog : public QDialog {
   void OnAnswerEdited(const QString& text);
 
   QString answer_;
+  AnswerCheck check_;
   QLabel* prompt_;
   QLineEdit* field_;
   QPushButton* ok_;

@@ -157,8 +157,6 @@ TEST_F(CategoryCommandsTest, FailuresAreShownAndChangeNothing) {
       {"new: a name already used", kNewCategory, "banking", "Lockwell Error"},
       {"new: longer than 15 characters", kNewCategory, "sixteen letters!", "Lockwell Error"},
       {"rename: to another category's name", kRenameCategory, "personal", "Lockwell Error"},
-      // A character with no Windows-1252 byte is refused, not dropped.
-      {"rename: a character the file cannot hold", kRenameCategory, "Ω trips", "Lockwell/PC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,6 +186,40 @@ TEST_F(CategoryCommandsTest, FailuresAreShownAndChangeNothing) {
     LockwellDatabase reopened(errors, path_, SecureString(kPassphrase), false);
     ASSERT_TRUE(reopened.GetCategoryName(errors, kBusiness, name)) << errors.Summary();
     EXPECT_EQ(name, "Business") << "nothing reached the file";
+  }
+}
+
+// A character with no Windows-1252 byte is refused, never dropped, and the
+// question stays open with the name as typed, so that it can be mended.
+TEST_F(CategoryCommandsTest, ANameTheFileCannotHoldIsRefusedWithTheQuestionStillOpen) {
+  for (const int command : {kNewCategory, kRenameCategory}) {
+    SCOPED_TRACE(command);
+    WriteDatabase(Demo());
+    MainWindow& window = OpenWindow();
+    SelectCategory("Business");
+    bool stayedOpen = false;
+    QString kept;
+    prompter_.QueueDialog([&](QDialog& dialog) {
+      QLineEdit* field = ControlIds::Find<QLineEdit>(&dialog, QuestionDialog::kAnswerId);
+      Type(field, QString::fromUtf8("Ω trips"));
+      ControlIds::Find<QPushButton>(&dialog, QuestionDialog::kOkId)->click();
+      stayedOpen = dialog.isVisible();
+      kept = field->text();
+      Type(field, "Trips");
+      ControlIds::Find<QPushButton>(&dialog, QuestionDialog::kOkId)->click();
+    });
+    prompter_.QueueAnswer(Prompter::Answer::Ok);
+    const size_t asked = prompter_.Requests().size();
+    window.RunCommand(command);
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(kept, QString::fromUtf8("Ω trips"));
+    ASSERT_EQ(prompter_.Requests().size(), asked + 2);
+    EXPECT_EQ(prompter_.Requests()[asked + 1].caption, "Lockwell/PC");
+    EXPECT_TRUE(prompter_.Requests()[asked + 1].text.startsWith(
+        QString::fromUtf8("The character \"Ω\" (U+03A9) cannot be stored.")));
+    EXPECT_TRUE(Column(MainWindow::kCategoryListId).contains("Trips"));
+    window.CloseCurrentDatabase();
   }
 }
 
