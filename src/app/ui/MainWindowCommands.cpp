@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 #include <map>
+#include <set>
 
 #include "app/ui/CommandIds.h"
 #include "app/ui/CommandTable.h"
@@ -145,7 +146,13 @@ void MainWindow::RunCommand(int id) {
     return;
   }
   auto found = kHandlers.find(id);
-  if (found != kHandlers.end()) (this->*found->second)();
+  if (found == kHandlers.end()) return;
+  (this->*found->second)();
+  // The keys go on working on the accounts (arrows, Enter, Delete) after an
+  // account command run from a button or a menu.
+  static const std::set<int> kAccountCommands = {kNewAccount, kEditAccount, kDeleteAccount, kCut,
+                                                 kCopy,       kPaste,       kSelectAll,     kCopyPassword};
+  if (kAccountCommands.count(id) != 0 && database_ && accountList_->isEnabled()) accountList_->setFocus();
 }
 
 std::unique_ptr<QMenu> MainWindow::BuildCategoryMenu() {

@@ -40,6 +40,9 @@ void MainWindow::TakeDatabase(std::unique_ptr<LockwellDatabase> database, std::s
   if (viewExpanded_ != wasExpanded) LayOut();
 
   RefreshControls(true);
+  // The arrow keys choose a category at once, whichever button (Unlock,
+  // say) was pressed to get here.
+  categoryList_->setFocus();
 }
 
 void MainWindow::CloseCurrentDatabase() {

@@ -8,7 +8,6 @@
 
 #include "app/AccountIdentity.h"
 #include "app/ui/AccountItem.h"
-#include "vault/ui/CategoryOrder.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/SortHeader.h"
 #include "palmdb/CategoryConstants.h"
@@ -18,6 +17,7 @@
 #include "vault/CategoryPrefs.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
+#include "vault/ui/CategoryOrder.h"
 
 namespace lockwell {
 namespace {
@@ -233,6 +233,14 @@ void MainWindow::SortByColumn(int column) {
     // label; ordering by it is ordering by that field.
     QSignalBlocker quiet(accountList_);
     accountList_->sortItems(column, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // The account the user was on stays in sight at its new place.
+    const QList<QTreeWidgetItem*> selected = accountList_->selectedItems();
+    QTreeWidgetItem* current = accountList_->currentItem();
+    if (current != nullptr && current->isSelected()) {
+      accountList_->scrollToItem(current);
+    } else if (!selected.isEmpty()) {
+      accountList_->scrollToItem(selected.first());
+    }
   }
   accountHeader_->SetImage(column,
                            sortAscending_ ? SortHeader::kAscendingImage : SortHeader::kDescendingImage);

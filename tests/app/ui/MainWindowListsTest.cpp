@@ -230,7 +230,7 @@ TEST_F(MainWindowListsTest, AnUnreadableAccountIsReportedAndTheOthersStillListed
 // Columns that fill the width the viewport has once the rows are in: a list
 // longer than the pane gets its vertical scroll bar and never a horizontal
 // one, on the first fill, after a resize and after a sort.
-TEST_F(MainWindowListsTest, ColumnsFitTheViewportLeftBesideTheScrollBarOfALongList) {
+TEST_F(MainWindowListsTest, ALongListFitsItsColumnsBesideTheScrollBarAndKeepsTheCurrentAccountInSight) {
   VaultFixture fixture = Demo();
   for (int i = 0; i < 60; ++i) {
     FixtureAccount account = FixtureAccount::Simple("account " + std::to_string(100 + i), "user", "pw");
@@ -257,6 +257,15 @@ TEST_F(MainWindowListsTest, ColumnsFitTheViewportLeftBesideTheScrollBarOfALongLi
   expectFitted("resize");
   ClickHeader(1);
   expectFitted("sort");
+  // The account the user is on stays in sight after a sort.
+  SelectAccounts({"account 100"});
+  list->setCurrentItem(list->selectedItems().first(), 0, QItemSelectionModel::NoUpdate);
+  ClickHeader(0);  // ascending by title: it comes first
+  ClickHeader(0);  // descending: it moves to the bottom
+  ASSERT_EQ(list->indexOfTopLevelItem(list->currentItem()), list->topLevelItemCount() - 1);
+  QApplication::processEvents();
+  EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->currentItem())))
+      << "scrolled into view";
   SelectAccounts({"gamma"});
   expectFitted("one account selected");
   QTreeWidget* view = List(MainWindow::kAccountViewId);

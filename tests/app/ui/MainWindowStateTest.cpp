@@ -147,6 +147,25 @@ TEST_F(MainWindowStateTest, UnlockReturnsToTheCategorySelectedAtLockTime) {
   EXPECT_EQ(Column(MainWindow::kAccountListId), QStringList{"alpha bank"});
 }
 
+// The arrow keys work at once: on the categories after Unlock, on the
+// accounts after an account command run from a button.
+TEST_F(MainWindowStateTest, TheFocusGoesToTheListsAfterUnlockAndAfterAnAccountCommand) {
+  MainWindow& window = OpenWindow();
+  QTest::mouseClick(Button(MainWindow::kLockButtonId), Qt::LeftButton);
+  ASSERT_TRUE(window.IsLocked());
+  Button(MainWindow::kLockButtonId)->setFocus();
+  QTest::mouseClick(Button(MainWindow::kLockButtonId), Qt::LeftButton);
+  ASSERT_FALSE(window.IsLocked());
+  EXPECT_EQ(window.focusWidget(), List(MainWindow::kCategoryListId));
+
+  SelectCategory("Business");
+  SelectAccounts({"gamma"});
+  Button(MainWindow::kDeleteButtonId)->setFocus();
+  prompter_.QueueAnswer(Prompter::Answer::No);
+  QTest::mouseClick(Button(MainWindow::kDeleteButtonId), Qt::LeftButton);
+  EXPECT_EQ(window.focusWidget(), List(MainWindow::kAccountListId));
+}
+
 TEST_F(MainWindowStateTest, ACancelledUnlockStaysLocked) {
   MainWindow& window = OpenWindow();
   window.Action(kLock)->trigger();
