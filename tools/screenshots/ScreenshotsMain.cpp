@@ -1,7 +1,8 @@
 // Captures the main window as a user sees it, in its three states, for the
 // README: no database open, a database open (several categories and
-// accounts, one account shown), and locked; and the account editor adding
-// an account.
+// accounts, one account shown), and locked; the account editor adding an
+// account; the conflict dialog; the error dialog of a missing file with its
+// details; and a database of 10,000 accounts.
 //
 // Usage: lockwell_screenshots <output folder>
 // Run it on a display (take-screenshots.sh starts one under Xvfb).  The
@@ -23,8 +24,10 @@
 #include <memory>
 #include <string>
 
+#include "app/OpenSequence.h"
 #include "app/ui/MainWindow.h"
 #include "platform/ui/ControlIds.h"
+#include "platform/ui/ErrorDialog.h"
 #include "platform/ui/QtPrompter.h"
 #include "storage/ErrorList.h"
 #include "storage/SecureString.h"
@@ -33,6 +36,7 @@
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
 #include "vault/ui/AccountEditorDialog.h"
+#include "vault/ui/ConflictDialog.h"
 
 namespace lockwell {
 namespace {
@@ -70,6 +74,23 @@ testing::VaultFixture DemoDatabase() {
     fixture.accounts.push_back(account);
   }
   fixture.accounts[3].note = "Token app on the phone.\r\nHelp desk: extension 4400.";
+  return fixture;
+}
+
+// 10,000 accounts in five categories, as a long-kept handheld holds them.
+testing::VaultFixture LargeDatabase() {
+  testing::VaultFixture fixture;
+  fixture.passphrase = kPassphrase;
+  fixture.categories = {"Unfiled", "Business", "Personal", "Banking", "Email"};
+  const char* const kinds[] = {"Shop", "Forum", "Mail", "Bank", "Travel", "Club", "Portal", "News"};
+  for (int i = 0; i < 10000; ++i) {
+    const std::string number = std::to_string(10000 + i).substr(1);
+    testing::FixtureAccount account = testing::FixtureAccount::Simple(
+        std::string(kinds[i % 8]) + " " + number, "user" + number, "secret-" + number);
+    account.values[2] = "https://" + std::string(kinds[i % 8]) + number + ".example";
+    account.category = static_cast<uint32_t>(i % 5);
+    fixture.accounts.push_back(account);
+  }
   return fixture;
 }
 
@@ -149,8 +170,69 @@ int Run(const std::filesystem::path& out) {
       editor.reject();
     }
 
+    {
+      // The conflict dialog as a HotSync after a passphrase change on the
+      // handheld brings it up, the old passphrase half typed.
+      ConflictDialog conflict(prompter, &window);
+      QTest::keyClicks(ControlIds::Find<QLineEdit>(&conflict, ConflictDialog::kOldPassphraseId), "old-pa");
+      conflict.move(80, 40);
+      conflict.show();
+      if (!Capture(conflict, out / "conflict-dialog.png")) status = 1;
+      conflict.done(QDialog::Rejected);
+    }
+
+    {
+      // The error dialog of a remembered database whose file is gone, with
+      // its details shown.
+      ErrorList missing;
+      {
+        LockwellDatabase gone(missing, (folder / "Moved away.lwdb").string(), SecureString(kPassphrase),
+                              false);
+      }
+      OpenSequence::Explain(missing);
+      ErrorDialog dialog(missing, &window);
+      ControlIds::Find<QPushButton>(&dialog, ErrorDialog::kDetailsId)->click();
+      dialog.move(80, 40);
+      dialog.show();
+      if (!Capture(dialog, out / "error-dialog-details.png")) status = 1;
+      dialog.accept();
+    }
+
     ControlIds::Find<QPushButton>(&window, MainWindow::kLockButtonId)->click();
     if (!Capture(window, out / "locked.png")) status = 1;
+    window.hide();
+  }
+  {
+    // 10,000 accounts: All, sorted by title, one account selected far down.
+    const std::string largePath = (folder / "Archive.lwdb").string();
+    if (!LargeDatabase().Write(largePath, error)) {
+      fprintf(stderr, "large database: %s\n", error.c_str());
+      return 1;
+    }
+    QtPrompter prompter;
+    MainWindow window(prompter);
+    window.SetAutoOpen(false);
+    window.move(40, 40);
+    window.show();
+    ErrorList errors;
+    auto database = std::make_unique<LockwellDatabase>(errors, largePath, SecureString(kPassphrase), false);
+    if (!database->IsOpen()) {
+      fprintf(stderr, "open: %s\n", errors.Summary().c_str());
+      return 1;
+    }
+    CategoryPrefs prefs = CategoryPrefs::BuiltInDefaults();
+    prefs.useDefault = false;
+    prefs.shownFields = {"Title", "Login", "URL"};
+    database->storeCategoryPrefs(CategoryPrefsTable::defaultPrefsKey, prefs);
+    window.TakeDatabase(std::move(database), "PC Database: Archive.lwdb (" + largePath + ")");
+    window.resize(820, 460);
+    auto* categories = ControlIds::Find<QTreeWidget>(&window, MainWindow::kCategoryListId);
+    categories->setCurrentItem(categories->findItems("All", Qt::MatchExactly).first());
+    auto* accounts = ControlIds::Find<QTreeWidget>(&window, MainWindow::kAccountListId);
+    QTreeWidgetItem* chosen = accounts->findItems("Mail 4242", Qt::MatchExactly).first();
+    accounts->setCurrentItem(chosen);
+    accounts->scrollToItem(chosen, QAbstractItemView::PositionAtCenter);
+    if (!Capture(window, out / "large-database.png")) status = 1;
     window.hide();
   }
   std::error_code ignored;
