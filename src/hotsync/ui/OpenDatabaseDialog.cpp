@@ -12,6 +12,7 @@
 #include "hotsync/HotSyncBinding.h"
 #include "hotsync/ui/DatabaseCatalog.h"
 #include "hotsync/ui/DefaultDatabaseFolder.h"
+#include "hotsync/ui/ElidedComboBox.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
@@ -56,7 +57,7 @@ OpenDatabaseDialog::OpenDatabaseDialog(Prompter& prompter, HotSyncBinding& bindi
   ControlIds::Place(new QGroupBox(QStringLiteral("Please enter your Lockwell passphrase"), this),
                     "passphraseGroup", -1, kGroupRect);
   ControlIds::Place(new QLabel(QStringLiteral("Choose Database:"), this), "listLabel", -1, kListLabelRect);
-  list_ = ControlIds::Place(new QComboBox(this), "databaseList", kListId, kListRect);
+  list_ = ControlIds::Place(new ElidedComboBox(this), "databaseList", kListId, kListRect);
   list_->setEditable(false);
   browse_ = ControlIds::Place(new QPushButton(QStringLiteral("Browse..."), this), "browseButton", kBrowseId,
                               kBrowseRect);
@@ -121,6 +122,7 @@ int OpenDatabaseDialog::AddEntry(const std::string& entry, const QString& shown)
   int index = 0;
   while (index < list_->count() && !SortsBefore(shown, list_->itemText(index))) ++index;
   list_->insertItem(index, shown, Bytes(entry));
+  list_->setItemData(index, shown, Qt::ToolTipRole);
   return index;
 }
 

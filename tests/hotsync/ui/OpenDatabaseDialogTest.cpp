@@ -18,6 +18,7 @@
 #include "hotsync/ui/DatabaseCatalog.h"
 #include "hotsync/ui/DefaultDatabaseFolder.h"
 #include "hotsync/ui/DialogScripts.h"
+#include "hotsync/ui/ElidedComboBox.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
 #include "platform/ui/ControlIds.h"
@@ -243,6 +244,30 @@ TEST_F(OpenDatabaseDialogTest, BrowseTakesTheFileSystemsNameOrRefusesOneQtCannot
     EXPECT_TRUE(prompter.Problems().isEmpty()) << prompter.Problems().join("; ").toStdString();
   }
   EXPECT_EQ(ReadDatabaseEntries().size(), 1u) << "only the UTF-8 name is remembered";
+}
+
+TEST_F(OpenDatabaseDialogTest, ALongEntryIsElidedInTheMiddleAndShownWholeAsTheTooltip) {
+  palm_.Absent();
+  const std::string entry = MakePcDatabaseEntry("/home/ann/Safe/with a rather long folder name/desk.lwdb");
+  AddDatabaseEntry(entry);
+  AddDatabaseEntry("PC Database: a.lwdb (/a.lwdb)");
+  WriteLastDatabase(entry);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
+  auto* list = qobject_cast<ElidedComboBox*>(List(dialog));
+  ASSERT_NE(list, nullptr);
+  dialog.show();
+  const QString whole = QString::fromStdString(entry);
+  EXPECT_EQ(list->currentText(), whole) << "the item keeps the whole entry";
+  EXPECT_EQ(list->toolTip(), whole);
+  const QString shown = list->ShownText();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith("PC Database:")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("desk.lwdb)")) << shown.toStdString();
+  EXPECT_LT(list->fontMetrics().horizontalAdvance(shown), list->width());
+
+  list->setCurrentIndex(list->findText("PC Database: a.lwdb (/a.lwdb)"));
+  EXPECT_EQ(list->ShownText(), "PC Database: a.lwdb (/a.lwdb)") << "a short entry shows whole";
+  EXPECT_EQ(list->toolTip(), "PC Database: a.lwdb (/a.lwdb)");
 }
 
 // Create New asks first (depending on Palm Desktop and the list), then
