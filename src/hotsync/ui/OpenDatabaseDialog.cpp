@@ -14,6 +14,7 @@
 #include "hotsync/ui/DefaultDatabaseFolder.h"
 #include "hotsync/ui/ElidedComboBox.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
+#include "hotsync/ui/ReusedFileDialog.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/ErrorDialog.h"
@@ -153,7 +154,10 @@ void OpenDatabaseDialog::UpdateOkButton() { ok_->setEnabled(!list_->currentText(
 std::string OpenDatabaseDialog::ResolveDatabasePath() const { return catalog_.ResolvePath(entryText_); }
 
 bool OpenDatabaseDialog::RunFileDialog(const QString& name, bool save, std::string& path) {
-  QFileDialog files(this);
+  // Qt's dialog, never destroyed, so that it writes no QtProject.conf; it
+  // keeps what the last use set, so every property is set here.
+  ReusedFileDialog loan(this);
+  QFileDialog& files = loan.Dialog();
   files.setObjectName(name);
   files.setNameFilter(QString::fromLatin1(kFileFilter));
   files.setDefaultSuffix(QStringLiteral("lwdb"));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -244,6 +245,31 @@ TEST_F(OpenDatabaseDialogTest, BrowseTakesTheFileSystemsNameOrRefusesOneQtCannot
     EXPECT_TRUE(prompter.Problems().isEmpty()) << prompter.Problems().join("; ").toStdString();
   }
   EXPECT_EQ(ReadDatabaseEntries().size(), 1u) << "only the UTF-8 name is remembered";
+}
+
+// The program keeps no settings file of its own: the file dialogs leave no
+// QtProject.conf (with their history of folders) behind.
+TEST_F(OpenDatabaseDialogTest, TheFileDialogsLeaveNoQtSettingsFile) {
+  palm_.Absent();
+  const std::string file = folder_.Make("data") + "/home.lwdb";
+  WriteWhole(file, "any bytes");
+  {
+    OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
+    prompter_.QueueDialog([&](QDialog& d) {
+      Button(d, OpenDatabaseDialog::kBrowseId)->click();
+      Button(d, OpenDatabaseDialog::kCreateNewId)->click();
+      d.reject();
+    });
+    prompter_.QueueDialog(PickFile(file));
+    prompter_.QueueDialogCancel();
+    EXPECT_EQ(prompter_.RunDialog(dialog), QDialog::Rejected);
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
+    EXPECT_NE(entry.path().filename().string().rfind("QtProject", 0), 0u) << entry.path();
+  // Wherever Qt's user settings of this process live.
+  const QString qtSettings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+  EXPECT_FALSE(QFile::exists(qtSettings)) << qtSettings.toStdString();
+  ExpectNoProblems();
 }
 
 TEST_F(OpenDatabaseDialogTest, ALongEntryIsElidedInTheMiddleAndShownWholeAsTheTooltip) {
