@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/AsciiCase.h"
+#include "platform/FileUtil.h"
 #include "platform/Registry.h"
 #include "platform/RegistryLock.h"
 
@@ -94,7 +94,7 @@ void AddDatabaseEntry(std::string_view entry) {
   // the installer or a second copy of the program cannot take the same name.
   RegistryLock lock(Hive::CurrentUser);
   for (const std::string& existing : ReadDatabaseEntries()) {
-    if (EqualsIgnoringAsciiCase(existing, entry)) return;
+    if (existing == entry) return;
   }
   std::optional<RegistryKey> list = OpenDatabaseListKey();
   if (!list) return;
@@ -164,7 +164,7 @@ std::string ReadInstallPath() {
 }
 
 void RememberCommandLineDatabase(std::string_view path) {
-  std::string entry = MakePcDatabaseEntry(path);
+  std::string entry = MakePcDatabaseEntry(AbsolutePath(path));
   AddDatabaseEntry(entry);
   WriteLastDatabase(entry);
 }

@@ -12,7 +12,9 @@
 // A database entry is one line of text: "Palm User: " + HotSync user name,
 // "PC Database: " + file name + " (" + full path + ")", or a bare full path
 // when the path itself holds "(" or ")".  Only PC database entries are kept
-// under DatabaseList; LastDatabase may hold any of the three.
+// under DatabaseList; LastDatabase may hold any of the three.  Paths are the
+// file system's bytes, stored and compared as they are: two names that
+// differ only in letter case are two files.
 //
 // None of these operations reports a failure: a key that cannot be opened or
 // created makes reads return empty and writes do nothing.  Keys are opened for
@@ -39,8 +41,8 @@ std::optional<RegistryKey> OpenDatabaseListKey();
 
 // The entry naming the PC database at `path`.
 std::string MakePcDatabaseEntry(std::string_view path);
-// Appends `entry` to DatabaseList unless an entry equal to it without regard
-// to case is there already.
+// Appends `entry` to DatabaseList unless an entry with the same bytes is
+// there already.
 void AddDatabaseEntry(std::string_view entry);
 // Deletes every DatabaseList value whose text equals `entry` exactly.
 void RemoveDatabaseEntry(std::string_view entry);
@@ -52,7 +54,8 @@ void WriteLastDatabase(std::string_view entry);
 // "InstallPath" with a trailing "/" added when missing; empty when unknown.
 std::string ReadInstallPath();
 // Remembers a database given on the command line as a PC database entry and
-// as the last database.
+// as the last database, its path made absolute against the current folder
+// first, so that the entry still names the file from another folder.
 void RememberCommandLineDatabase(std::string_view path);
 
 }  // namespace lockwell

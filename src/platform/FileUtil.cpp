@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace lockwell {
 
@@ -63,6 +64,36 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, mode_t 
   unlink(temp.c_str());
   errno = saved;
   return false;
+}
+
+std::string AbsolutePath(std::string_view path) {
+  if (path.empty()) return std::string(path);
+  std::string joined;
+  if (path.front() != '/') {
+    char* folder = getcwd(nullptr, 0);
+    if (folder == nullptr) return std::string(path);
+    joined = folder;
+    std::free(folder);
+    joined.push_back('/');
+  }
+  joined.append(path);
+
+  std::string absolute;
+  size_t start = 0;
+  while (start <= joined.size()) {
+    size_t end = joined.find('/', start);
+    if (end == std::string::npos) end = joined.size();
+    const std::string_view component = std::string_view(joined).substr(start, end - start);
+    if (!component.empty() && component != ".") {
+      absolute.push_back('/');
+      absolute.append(component);
+    }
+    start = end + 1;
+  }
+  // A trailing "/" (or "/.") says the name is a folder; keep saying it.
+  const bool folder = joined.back() == '/' || joined.ends_with("/.");
+  if (absolute.empty() || folder) absolute.push_back('/');
+  return absolute;
 }
 
 }  // namespace lockwell

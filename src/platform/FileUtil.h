@@ -17,5 +17,11 @@ bool ReadWholeFile(const std::string& path, std::string& text, int& error);
 // Writes `text` to a temporary file beside `path`, flushes it to disk and
 // renames it over `path`, so that readers see the old or the new file whole.
 bool WriteFileAtomically(const std::string& path, std::string_view text, mode_t mode);
+// `path` made absolute against the current folder by its text alone: no
+// symbolic link is followed, "." and empty components are dropped and ".."
+// is kept (collapsing it through a linked folder could name another file).
+// An empty path, or one the current folder cannot be read for, comes back
+// as it was given.
+std::string AbsolutePath(std::string_view path);
 
 }  // namespace lockwell

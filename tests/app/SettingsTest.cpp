@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -9,11 +10,13 @@
 
 #include "app/Settings.h"
 #include "platform/Registry.h"
+#include "support/CurrentFolder.h"
 #include "support/TempDir.h"
 
 namespace lockwell {
 namespace {
 
+using testing::CurrentFolder;
 using testing::TempDir;
 constexpr auto Ok = RegistryStatus::Ok;
 const std::string kListPath = std::string(kSettingsKeyPath) + "\\DatabaseList";
@@ -44,16 +47,12 @@ class SettingsTest : public ::testing::Test {
   TempDir folder{TempDir::kUserFolders};
 };
 
-TEST_F(SettingsTest, ACommandLinePathIsRememberedOnceWhateverItsCase) {
+TEST_F(SettingsTest, ACommandLinePathIsRememberedOnceByItsExactBytes) {
   RememberCommandLineDatabase("/x/y.lwdb");
   EXPECT_EQ(ListValues(),
             (std::vector<std::string>{"00000000=PC Database: y.lwdb (/x/y.lwdb)", "NextIndex=dword:1"}));
   EXPECT_EQ(ReadLastDatabase(), "PC Database: y.lwdb (/x/y.lwdb)");
-
-  RememberCommandLineDatabase("/X/Y.LWDB");
-  EXPECT_EQ(ListValues(),
-            (std::vector<std::string>{"00000000=PC Database: y.lwdb (/x/y.lwdb)", "NextIndex=dword:1"}));
-  EXPECT_EQ(ReadLastDatabase(), "PC Database: Y.LWDB (/X/Y.LWDB)");
+  RememberCommandLineDatabase("/x/y.lwdb");
   EXPECT_EQ(ReadDatabaseEntries(), std::vector<std::string>{"PC Database: y.lwdb (/x/y.lwdb)"});
 
   // The stored types: text with its zero counted, and a number.
@@ -64,6 +63,36 @@ TEST_F(SettingsTest, ACommandLinePathIsRememberedOnceWhateverItsCase) {
   EXPECT_EQ(value.data.size(), std::string("PC Database: y.lwdb (/x/y.lwdb)").size() + 1);
   ASSERT_EQ(list.QueryValue("NextIndex", 4, value), Ok);
   EXPECT_EQ(value.type, REG_DWORD);
+
+  // A name is the file system's bytes: letter case, a Latin-1 byte that is
+  // no UTF-8 and the UTF-8 of the same letter each name another file, and
+  // each entry reads back byte for byte.
+  const std::vector<std::string> others = {"/X/Y.LWDB", "/x/caf\xE9.lwdb", "/x/caf\xC3\xA9.lwdb"};
+  std::vector<std::string> expected = {"PC Database: y.lwdb (/x/y.lwdb)"};
+  for (const std::string& path : others) {
+    RememberCommandLineDatabase(path);
+    expected.push_back(MakePcDatabaseEntry(path));
+    EXPECT_EQ(ReadLastDatabase(), expected.back());
+  }
+  EXPECT_EQ(ReadDatabaseEntries(), expected);
+  EXPECT_EQ(expected[2], "PC Database: caf\xE9.lwdb (/x/caf\xE9.lwdb)");
+}
+
+TEST_F(SettingsTest, ARelativeCommandLinePathIsRememberedAbsolute) {
+  const std::string from = std::filesystem::canonical(folder.Make("start")).string();
+  struct Case {
+    const char* given;
+    std::string remembered;
+  } cases[] = {
+      {"y.lwdb", from + "/y.lwdb"},       {"./sub//y.lwdb", from + "/sub/y.lwdb"},
+      {"../y.lwdb", from + "/../y.lwdb"},  // ".." stays: a linked folder leads elsewhere
+      {"/abs/./y.lwdb", "/abs/y.lwdb"},   {"sub/", from + "/sub/"},
+  };
+  CurrentFolder start(from);
+  for (const Case& c : cases) {
+    RememberCommandLineDatabase(c.given);
+    EXPECT_EQ(ReadLastDatabase(), MakePcDatabaseEntry(c.remembered)) << c.given;
+  }
 }
 
 TEST_F(SettingsTest, PcDatabaseEntriesNameTheFileAndKeepParenthesisedPathsBare) {
@@ -149,7 +178,7 @@ TEST_F(SettingsTest, TheListSkipsWhatItCannotReadAndGoesOn) {
   EXPECT_EQ(ReadDatabaseEntries().back(), std::string(2047, 'z'));
   EXPECT_EQ(ReadDatabaseEntries().size(), 4u);
   // The duplicate check sees entries after the overlong one.
-  AddDatabaseEntry("LAST");
+  AddDatabaseEntry("last");
   EXPECT_EQ(ReadDatabaseEntries().size(), 4u);
 }
 

@@ -3,11 +3,11 @@
 #include "app/OpenSequence.h"
 #include "app/Recovery.h"
 #include "app/Settings.h"
+#include "app/open/DatabaseEntryText.h"
 #include "app/open/QtOpenSequenceUi.h"
 #include "app/open/RecoveryOffer.h"
 #include "app/open/SettingsDatabaseCatalog.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
-#include "platform/ui/Cp1252.h"
 #include "platform/ui/Prompter.h"
 #include "storage/DatabaseFile.h"
 #include "storage/ErrorList.h"
@@ -70,7 +70,7 @@ std::optional<OpenedDatabase> OpenDatabaseFlow::Run() {
     // An empty path is a Palm user that is gone; no file is tried, so the
     // title stays.
     if (!opened.path.empty()) {
-      opened.title = QString::fromLatin1(kTitlePrefix) + Cp1252::ToQString(opened.entryText);
+      opened.title = QString::fromLatin1(kTitlePrefix) + DatabaseEntryText(opened.entryText);
       host_.SetTitle(opened.title);
     }
     opened.database = AttemptWithRecovery(sequence, ui, errors, opened.path, passphrase);

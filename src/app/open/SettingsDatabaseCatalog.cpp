@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "app/open/ResolveDatabasePath.h"
+#include "platform/FileUtil.h"
 #include "storage/ErrorList.h"
 #include "vault/LockwellDatabase.h"
 
@@ -14,7 +15,7 @@ std::string SettingsDatabaseCatalog::PalmUserEntry(std::string_view user) const 
 std::vector<std::string> SettingsDatabaseCatalog::RememberedEntries() { return ReadDatabaseEntries(); }
 
 std::string SettingsDatabaseCatalog::RememberFile(std::string_view path) {
-  std::string entry = MakePcDatabaseEntry(path);
+  std::string entry = MakePcDatabaseEntry(AbsolutePath(path));
   AddDatabaseEntry(entry);
   return entry;
 }

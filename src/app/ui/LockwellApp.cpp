@@ -1,34 +1,26 @@
 #include "app/ui/LockwellApp.h"
 
-#include <string>
-
 #include "app/Settings.h"
 #include "app/ui/TerminationWatch.h"
-#include "platform/ui/Cp1252.h"
-#include "platform/ui/Prompter.h"
+#include "platform/AsciiCase.h"
 
 namespace lockwell {
 
-void LockwellApp::ApplyCommandLine(const QStringList& arguments, MainWindow& window, Prompter& prompter) {
+void LockwellApp::ApplyCommandLine(const std::vector<std::string>& arguments, MainWindow& window) {
   if (arguments.size() != 1) return;
-  const QString& argument = arguments.first();
-  if (argument.compare(QStringLiteral("/noopen"), Qt::CaseInsensitive) == 0) {
+  const std::string& argument = arguments.front();
+  // A switch, not a file name: its letter case does not matter.
+  if (EqualsIgnoringAsciiCase(argument, "/noopen")) {
     window.SetAutoOpen(false);
     return;
   }
   // The path is not checked here; the open sequence reports a missing file.
-  std::string path;
-  QString refusal;
-  if (!Cp1252::FromQString(argument, path, refusal)) {
-    prompter.Message(&window, QString::fromLatin1(MainWindow::kTitle), refusal, Prompter::Buttons::Ok);
-    return;
-  }
-  RememberCommandLineDatabase(path);
+  RememberCommandLineDatabase(argument);
 }
 
-int LockwellApp::Run(Prompter& prompter, const QStringList& arguments) {
+int LockwellApp::Run(Prompter& prompter, const std::vector<std::string>& arguments) {
   MainWindow window(prompter, openFlow_);
-  ApplyCommandLine(arguments, window, prompter);
+  ApplyCommandLine(arguments, window);
   const TerminationWatch watch([&window] { window.QuitWhenUnwound(); });
   window.exec();
   return 0;

@@ -96,8 +96,8 @@ class MainWindow : public QDialog {
   void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
 
   // --- Hand-over from the open sequence ---
-  // "Lockwell/PC - " + the chosen entry (Windows-1252), set before the file
-  // is tried.
+  // "Lockwell/PC - " + the chosen entry as the open dialog shows it
+  // (app/open/DatabaseEntryText.h), set before the file is tried.
   void ShowEntryInTitle(std::string_view entry);
   // Makes the open `database` the window's own: clears `locked`, takes the
   // account view state stored in the database (laying the panes out again

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/open/DatabaseEntryText.h"
 #include "app/ui/CommandIds.h"
 #include "app/ui/MainWindow.h"
-#include "platform/ui/Cp1252.h"
 #include "platform/ui/ErrorDialog.h"
 #include "storage/ErrorList.h"
 #include "vault/LockwellDatabase.h"
@@ -19,7 +19,7 @@
 namespace lockwell {
 
 void MainWindow::ShowEntryInTitle(std::string_view entry) {
-  setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral(" - ") + Cp1252::ToQString(entry));
+  setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral(" - ") + DatabaseEntryText(entry));
 }
 
 void MainWindow::TakeDatabase(std::unique_ptr<LockwellDatabase> database, std::string_view entry) {

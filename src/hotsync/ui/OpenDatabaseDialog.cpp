@@ -12,10 +12,13 @@
 #include "hotsync/HotSyncBinding.h"
 #include "hotsync/ui/DatabaseCatalog.h"
 #include "hotsync/ui/DefaultDatabaseFolder.h"
+#include "hotsync/ui/ElidedComboBox.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
+#include "hotsync/ui/ReusedFileDialog.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/ErrorDialog.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
 #include "storage/ErrorList.h"
@@ -55,7 +58,7 @@ OpenDatabaseDialog::OpenDatabaseDialog(Prompter& prompter, HotSyncBinding& bindi
   ControlIds::Place(new QGroupBox(QStringLiteral("Please enter your Lockwell passphrase"), this),
                     "passphraseGroup", -1, kGroupRect);
   ControlIds::Place(new QLabel(QStringLiteral("Choose Database:"), this), "listLabel", -1, kListLabelRect);
-  list_ = ControlIds::Place(new QComboBox(this), "databaseList", kListId, kListRect);
+  list_ = ControlIds::Place(new ElidedComboBox(this), "databaseList", kListId, kListRect);
   list_->setEditable(false);
   browse_ = ControlIds::Place(new QPushButton(QStringLiteral("Browse..."), this), "browseButton", kBrowseId,
                               kBrowseRect);
@@ -86,8 +89,13 @@ OpenDatabaseDialog::~OpenDatabaseDialog() { SecretText::WipeEdit(*passphraseEdit
 void OpenDatabaseDialog::Fill() {
   HotSyncUserMap users;
   binding_.ListHotSyncUsers(users);
-  for (const auto& user : users) AddEntry(catalog_.PalmUserEntry(user.first));
-  for (const std::string& entry : catalog_.RememberedEntries()) AddEntry(entry);
+  // A HotSync user name is Windows-1252 text; a remembered entry names a
+  // file, and shows as the file system's name does.
+  for (const auto& user : users) {
+    const std::string entry = catalog_.PalmUserEntry(user.first);
+    AddEntry(entry, Cp1252::ToQString(entry));
+  }
+  for (const std::string& entry : catalog_.RememberedEntries()) AddEntry(entry, FileNameText::Show(entry));
 
   list_->setCurrentIndex(-1);
   const std::string last = catalog_.LastEntry();
@@ -111,22 +119,34 @@ void OpenDatabaseDialog::showEvent(QShowEvent* event) {
   }
 }
 
-int OpenDatabaseDialog::AddEntry(const std::string& entry) {
-  const QString text = Cp1252::ToQString(entry);
+int OpenDatabaseDialog::AddEntry(const std::string& entry, const QString& shown) {
   int index = 0;
-  while (index < list_->count() && !SortsBefore(text, list_->itemText(index))) ++index;
-  list_->insertItem(index, text, Bytes(entry));
+  while (index < list_->count() && !SortsBefore(shown, list_->itemText(index))) ++index;
+  list_->insertItem(index, shown, Bytes(entry));
+  list_->setItemData(index, shown, Qt::ToolTipRole);
   return index;
 }
 
 void OpenDatabaseDialog::SelectByPrefix(const std::string& prefix) {
-  const QString wanted = Cp1252::ToQString(prefix);
+  // Entries compare as bytes: paths that differ only in letter case, or
+  // that show alike, name different files.  The entry itself wins over a
+  // longer one it begins.
+  const QByteArray wanted = Bytes(prefix);
+  int found = -1;
   for (int i = 0; i < list_->count(); ++i) {
-    if (list_->itemText(i).startsWith(wanted, Qt::CaseInsensitive)) {
-      list_->setCurrentIndex(i);
-      return;
+    const QByteArray entry = list_->itemData(i).toByteArray();
+    if (entry == wanted) {
+      found = i;
+      break;
     }
+    if (found < 0 && entry.startsWith(wanted)) found = i;
   }
+  if (found >= 0) list_->setCurrentIndex(found);
+}
+
+void OpenDatabaseDialog::AddFileEntry(const std::string& entry) {
+  list_->setCurrentIndex(AddEntry(entry, FileNameText::Show(entry)));
+  UpdateOkButton();
 }
 
 void OpenDatabaseDialog::UpdateOkButton() { ok_->setEnabled(!list_->currentText().isEmpty()); }
@@ -134,7 +154,10 @@ void OpenDatabaseDialog::UpdateOkButton() { ok_->setEnabled(!list_->currentText(
 std::string OpenDatabaseDialog::ResolveDatabasePath() const { return catalog_.ResolvePath(entryText_); }
 
 bool OpenDatabaseDialog::RunFileDialog(const QString& name, bool save, std::string& path) {
-  QFileDialog files(this);
+  // Qt's dialog, never destroyed, so that it writes no QtProject.conf; it
+  // keeps what the last use set, so every property is set here.
+  ReusedFileDialog loan(this);
+  QFileDialog& files = loan.Dialog();
   files.setObjectName(name);
   files.setNameFilter(QString::fromLatin1(kFileFilter));
   files.setDefaultSuffix(QStringLiteral("lwdb"));
@@ -155,15 +178,18 @@ bool OpenDatabaseDialog::RunFileDialog(const QString& name, bool save, std::stri
   const QStringList chosen = files.selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
   // Paths stay as the file system names them, so the file opens again.
-  path = QFile::encodeName(chosen.front()).toStdString();
+  QString refusal;
+  if (!FileNameText::FromQString(chosen.front(), path, refusal)) {
+    prompter_.Message(this, windowTitle(), refusal, Prompter::Buttons::Ok);
+    return false;
+  }
   return true;
 }
 
 void OpenDatabaseDialog::Browse() {
   std::string path;
   if (!RunFileDialog(QString::fromLatin1(kBrowseDialogName), false, path)) return;
-  list_->setCurrentIndex(AddEntry(catalog_.RememberFile(path)));
-  UpdateOkButton();
+  AddFileEntry(catalog_.RememberFile(path));
 }
 
 bool OpenDatabaseDialog::AskToCreate() {
@@ -194,8 +220,7 @@ void OpenDatabaseDialog::CreateNew() {
     ShowErrors(prompter_, this, errors);
     return;
   }
-  list_->setCurrentIndex(AddEntry(catalog_.RememberFile(path)));
-  UpdateOkButton();
+  AddFileEntry(catalog_.RememberFile(path));
   // Whatever was typed before Create New gives way to the new passphrase.
   SecretText::WipeEdit(*passphraseEdit_);
   QString text = Cp1252::ToQString(passphrase.view());

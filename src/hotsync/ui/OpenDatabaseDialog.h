@@ -4,7 +4,8 @@
 // The list offers the catalog's entry for every HotSync user ("Palm User:
 // <name>" in the desktop program) and the catalog's remembered PC
 // databases, sorted by the list itself.  The last database chosen is
-// preselected by prefix.  OK is enabled only while the list shows a text;
+// preselected: the entry with its very bytes, else the first that begins
+// with them.  OK is enabled only while the list shows a text;
 // it remembers the entry as the last one chosen and ends the dialog.
 // Browse adds an existing file; Create New makes a new PC database (asking
 // first, then a save dialog and NewPassphraseDialog) and ends the dialog
@@ -17,7 +18,10 @@
 // the Prompter; the remembered list, the entry texts and making a database
 // go through the DatabaseCatalog.  Entries are kept as the catalog and the
 // HotSync library give them (8-bit bytes) in each item's Qt::UserRole data;
-// the shown text is their Windows-1252 reading.
+// the shown text of a HotSync user's entry is its Windows-1252 reading, that
+// of a file's entry the file system's name read in the locale's encoding
+// (platform/ui/FileNameText.h).  A file picked in a file dialog under a name
+// Qt cannot carry is refused with a message.
 #pragma once
 
 #include <QByteArray>
@@ -82,15 +86,17 @@ class OpenDatabaseDialog : public QDialog {
 
  private:
   void Fill();
-  // Adds `entry` at its sorted place; returns its index.
-  int AddEntry(const std::string& entry);
+  // Adds `entry`, shown as `shown`, at its sorted place; returns its index.
+  int AddEntry(const std::string& entry, const QString& shown);
+  // Adds the entry of a file just remembered and chooses it.
+  void AddFileEntry(const std::string& entry);
   void SelectByPrefix(const std::string& prefix);
   void UpdateOkButton();
   void Browse();
   void CreateNew();
   bool AskToCreate();
   // The file the user picked in `dialog` as the file system names it; false
-  // when the dialog was cancelled.
+  // when the dialog was cancelled or the name was refused.
   bool RunFileDialog(const QString& name, bool save, std::string& path);
 
   Prompter& prompter_;

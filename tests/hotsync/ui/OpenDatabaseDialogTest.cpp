@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "hotsync/ui/DatabaseCatalog.h"
 #include "hotsync/ui/DefaultDatabaseFolder.h"
 #include "hotsync/ui/DialogScripts.h"
+#include "hotsync/ui/ElidedComboBox.h"
 #include "hotsync/ui/NewPassphraseDialog.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
 #include "platform/ui/ControlIds.h"
@@ -86,10 +89,13 @@ class OpenDatabaseDialogTest : public ::testing::Test {
 TEST_F(OpenDatabaseDialogTest, ListsHotSyncUsersAndRememberedDatabasesSorted) {
   palm_.Install({"zed", "Alpha"});
   AddDatabaseEntry("PC Database: home.lwdb (/data/home.lwdb)");
+  // A file name shows as the locale reads the file system's bytes.
+  AddDatabaseEntry("PC Database: caf\xC3\xA9.lwdb (/data/caf\xC3\xA9.lwdb)");
   OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Lockwell Passphrase");
-  EXPECT_EQ(Items(dialog),
-            QStringList({"Palm User: Alpha", "Palm User: zed", "PC Database: home.lwdb (/data/home.lwdb)"}));
+  EXPECT_EQ(Items(dialog), QStringList({"Palm User: Alpha", "Palm User: zed",
+                                        QStringLiteral("PC Database: caf\u00E9.lwdb (/data/caf\u00E9.lwdb)"),
+                                        "PC Database: home.lwdb (/data/home.lwdb)"}));
   EXPECT_EQ(Passphrase(dialog)->echoMode(), QLineEdit::Password);
   EXPECT_TRUE(Button(dialog, OpenDatabaseDialog::kOkId)->isDefault());
   for (int id :
@@ -97,7 +103,8 @@ TEST_F(OpenDatabaseDialogTest, ListsHotSyncUsersAndRememberedDatabasesSorted) {
     EXPECT_NE(Button(dialog, id), nullptr) << id;
 }
 
-TEST_F(OpenDatabaseDialogTest, PreselectsTheLastDatabaseByPrefix) {
+// Entries compare as bytes: letter case counts, as it does for file names.
+TEST_F(OpenDatabaseDialogTest, PreselectsTheLastDatabaseByItsBytesOrAPrefix) {
   struct Case {
     const char* last;
     const char* selected;  // empty: nothing selected
@@ -105,17 +112,21 @@ TEST_F(OpenDatabaseDialogTest, PreselectsTheLastDatabaseByPrefix) {
   const Case cases[] = {
       {"", "Palm User: Alpha"},              // nothing remembered: the first entry
       {"Palm User: zed", "Palm User: zed"},  // the entry itself
-      {"palm user: z", "Palm User: zed"},    // a prefix, ignoring case
-      {"PC Database", "PC Database: home.lwdb (/data/home.lwdb)"},
+      {"Palm User: z", "Palm User: zed"},    // a prefix
+      {"palm user: z", ""},                  // another letter case is another entry
+      {"PC Database: Home.lwdb (/data/Home.lwdb)", "PC Database: Home.lwdb (/data/Home.lwdb)"},
+      {"PC Database: home.lwdb (/data/home.lwdb)", "PC Database: home.lwdb (/data/home.lwdb)"},
       {"PC Database: gone.lwdb (/x/gone.lwdb)", ""},  // no longer listed
   };
   palm_.Install({"zed", "Alpha"});
   AddDatabaseEntry("PC Database: home.lwdb (/data/home.lwdb)");
+  AddDatabaseEntry("PC Database: Home.lwdb (/data/Home.lwdb)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last);
     WriteLastDatabase(c.last);
     OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
     EXPECT_EQ(List(dialog)->currentText(), c.selected);
+    EXPECT_EQ(List(dialog)->currentData().toByteArray().toStdString(), c.selected) << "the entry's bytes";
     EXPECT_EQ(Button(dialog, OpenDatabaseDialog::kOkId)->isEnabled(), *c.selected != '\0');
     if (*c.selected != '\0') {
       EXPECT_EQ(dialog.focusWidget(), Passphrase(dialog));
@@ -185,6 +196,104 @@ TEST_F(OpenDatabaseDialogTest, BrowsingTwiceToOneFileListsItTwiceAndStoresItOnce
   EXPECT_EQ(ReadLastDatabase(), "") << "only OK remembers the last database";
   EXPECT_EQ(prompter_.Requests()[1].text, OpenDatabaseDialog::kBrowseDialogName);
   ExpectNoProblems();
+}
+
+// Qt's file dialog hands back text only.  A name it made from bytes the
+// locale cannot read stands for a file it does not name: it is refused
+// with a message rather than remembered wrong.  A UTF-8 name is taken as
+// the file system has it.
+TEST_F(OpenDatabaseDialogTest, BrowseTakesTheFileSystemsNameOrRefusesOneQtCannotCarry) {
+  struct Case {
+    const char* name;
+    bool taken;
+  };
+  const Case cases[] = {{"caf\xC3\xA9.lwdb", true}, {"caf\xE9.lwdb", false}, {"\xFF/x.lwdb", false}};
+  palm_.Absent();
+  folder_.Make("data/\xFF");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = folder_ / "data/" + c.name;
+    WriteWhole(file, "any bytes");
+    ScriptedPrompter prompter;
+    OpenDatabaseDialog dialog(prompter, palm_.Binding(), catalog_, nullptr);
+    prompter.QueueDialog([&](QDialog& d) {
+      Button(d, OpenDatabaseDialog::kBrowseId)->click();
+      d.reject();
+    });
+    prompter.QueueDialog([&](QDialog& d) {
+      // As a platform dialog that lists the folder would hand it back; Qt's
+      // own stops at its "File not found" box.
+      auto& files = static_cast<QFileDialog&>(d);
+      files.selectFile(QFile::decodeName(QByteArray::fromStdString(file)));
+      files.QDialog::done(QDialog::Accepted);
+    });
+    if (!c.taken) prompter.QueueAnswer(Prompter::Answer::Ok);
+    EXPECT_EQ(prompter.RunDialog(dialog), QDialog::Rejected);
+
+    const std::vector<std::string> stored = ReadDatabaseEntries();
+    if (c.taken) {
+      EXPECT_EQ(stored.back(), MakePcDatabaseEntry(file));
+      EXPECT_EQ(Items(dialog).back(),
+                QFile::decodeName(QByteArray::fromStdString(MakePcDatabaseEntry(file))));
+    } else {
+      EXPECT_TRUE(stored.empty() || stored.back() != MakePcDatabaseEntry(file));
+      ASSERT_EQ(prompter.Requests().size(), 3u);
+      EXPECT_FALSE(prompter.Requests()[2].isDialog);
+      EXPECT_TRUE(prompter.Requests()[2].text.contains("cannot be chosen here"))
+          << prompter.Requests()[2].text.toStdString();
+    }
+    EXPECT_TRUE(prompter.Problems().isEmpty()) << prompter.Problems().join("; ").toStdString();
+  }
+  EXPECT_EQ(ReadDatabaseEntries().size(), 1u) << "only the UTF-8 name is remembered";
+}
+
+// The program keeps no settings file of its own: the file dialogs leave no
+// QtProject.conf (with their history of folders) behind.
+TEST_F(OpenDatabaseDialogTest, TheFileDialogsLeaveNoQtSettingsFile) {
+  palm_.Absent();
+  const std::string file = folder_.Make("data") + "/home.lwdb";
+  WriteWhole(file, "any bytes");
+  {
+    OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
+    prompter_.QueueDialog([&](QDialog& d) {
+      Button(d, OpenDatabaseDialog::kBrowseId)->click();
+      Button(d, OpenDatabaseDialog::kCreateNewId)->click();
+      d.reject();
+    });
+    prompter_.QueueDialog(PickFile(file));
+    prompter_.QueueDialogCancel();
+    EXPECT_EQ(prompter_.RunDialog(dialog), QDialog::Rejected);
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
+    EXPECT_NE(entry.path().filename().string().rfind("QtProject", 0), 0u) << entry.path();
+  // Wherever Qt's user settings of this process live.
+  const QString qtSettings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+  EXPECT_FALSE(QFile::exists(qtSettings)) << qtSettings.toStdString();
+  ExpectNoProblems();
+}
+
+TEST_F(OpenDatabaseDialogTest, ALongEntryIsElidedInTheMiddleAndShownWholeAsTheTooltip) {
+  palm_.Absent();
+  const std::string entry = MakePcDatabaseEntry("/home/ann/Safe/with a rather long folder name/desk.lwdb");
+  AddDatabaseEntry(entry);
+  AddDatabaseEntry("PC Database: a.lwdb (/a.lwdb)");
+  WriteLastDatabase(entry);
+  OpenDatabaseDialog dialog(prompter_, palm_.Binding(), catalog_, nullptr);
+  auto* list = qobject_cast<ElidedComboBox*>(List(dialog));
+  ASSERT_NE(list, nullptr);
+  dialog.show();
+  const QString whole = QString::fromStdString(entry);
+  EXPECT_EQ(list->currentText(), whole) << "the item keeps the whole entry";
+  EXPECT_EQ(list->toolTip(), whole);
+  const QString shown = list->ShownText();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith("PC Database:")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("desk.lwdb)")) << shown.toStdString();
+  EXPECT_LT(list->fontMetrics().horizontalAdvance(shown), list->width());
+
+  list->setCurrentIndex(list->findText("PC Database: a.lwdb (/a.lwdb)"));
+  EXPECT_EQ(list->ShownText(), "PC Database: a.lwdb (/a.lwdb)") << "a short entry shows whole";
+  EXPECT_EQ(list->toolTip(), "PC Database: a.lwdb (/a.lwdb)");
 }
 
 // Create New asks first (depending on Palm Desktop and the list), then
