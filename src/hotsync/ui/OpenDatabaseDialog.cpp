@@ -15,6 +15,7 @@
 #include "hotsync/ui/NewPassphraseDialog.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/ErrorDialog.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
@@ -69,6 +70,7 @@ OpenDatabaseDialog::OpenDatabaseDialog(Prompter& prompter, HotSyncBinding& bindi
                               kCancelRect);
   createNew_ = ControlIds::Place(new QPushButton(QStringLiteral("Create New..."), this), "createNewButton",
                                  kCreateNewId, kCreateNewRect);
+  DialogScale::Fit(*this);
   ok_->setDefault(true);
   for (QPushButton* button : {browse_, cancel_, createNew_}) button->setAutoDefault(false);
 

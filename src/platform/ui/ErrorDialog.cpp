@@ -6,6 +6,7 @@
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
 #include "storage/ErrorReport.h"
@@ -72,6 +73,7 @@ ErrorDialog::ErrorDialog(const ErrorList& list, QWidget* owner)
   detail_->setPlainText(text);
   SecretText::Wipe(text);
 
+  DialogScale::Fit(*this);
   LayOut();
 }
 
@@ -82,7 +84,7 @@ void ErrorDialog::ToggleDetails() {
 }
 
 void ErrorDialog::LayOut() {
-  const int step = detail_->height() + kGap;
+  const int step = detail_->height() + DialogScale(*this).Y(kGap);
   if (detailsWanted_ && !laidOutShown_) {
     setFixedSize(width(), height() + step);
     detail_->show();

@@ -4,7 +4,7 @@
 // The dialog shows the list it was given and neither owns nor clears it; the
 // list must outlive the dialog.  It is drawn with the detail box shown and
 // first laid out with the box hidden; the Details button moves the bottom
-// edge by the box's height plus 8 pixels each way.
+// edge by the box's height plus 8 pixels each way (more with a larger font).
 #pragma once
 
 #include <QDialog>

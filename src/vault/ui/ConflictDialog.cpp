@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/ui/ControlIds.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
 
@@ -60,6 +61,7 @@ ConflictDialog::ConflictDialog(Prompter& prompter, QWidget* owner)
   Text(this, "adviceText", kAdvice, kAdviceRect);
   Text(this, "promptText", kPrompt, kPromptRect);
   Text(this, "deleteHintText", kDeleteHint, kDeleteHintRect);
+  DialogScale::Fit(*this);
 
   passphrase_->setEchoMode(QLineEdit::Password);
   passphrase_->setMaxLength(kMaxPassphrase);
