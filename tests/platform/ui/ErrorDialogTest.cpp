@@ -4,12 +4,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ErrorDialog.h"
 #include "storage/DatabaseFile.h"
 #include "storage/ErrorReport.h"
 #include "storage/ModuleRegistry.h"
+#include "support/ui/DialogFit.h"
 #include "support/ui/ScriptedPrompter.h"
 
 namespace lockwell {
@@ -22,7 +25,7 @@ void FailToOpenMissingFile(ErrorList& errors) {
   DatabaseFile file(errors, path.string(), DatabaseFile::kOpenExisting, headerSize);
 }
 
-class ErrorDialogTest : public testing::Test {
+class ErrorDialogTest : public ::testing::Test {
  protected:
   static QPlainTextEdit* Box(QDialog& dialog, int id) {
     return ControlIds::Find<QPlainTextEdit>(&dialog, id);
@@ -131,6 +134,32 @@ TEST_F(ErrorDialogTest, ShowErrorsRunsTheDialogThroughThePrompterAndKeepsTheList
   EXPECT_EQ(prompter.Requests()[0].caption, "Lockwell Error");
   EXPECT_TRUE(seen.contains("Error Code: 40010000 (Warning)"));
   EXPECT_EQ(errors.Size(), 1u);
+}
+
+// A sentence of about a line and a half in the summary box.
+std::string Sentences(int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n) {
+    if (n > 0) text += "  ";
+    text += "The database could not be read because another program holds it open for writing.";
+  }
+  return text;
+}
+
+TEST_F(ErrorDialogTest, ShowsItsWholeTextAtEveryFontSize) {
+  ErrorList errors;
+  errors.Append(module_, 0x80010000u, Sentences(3));
+  errors.Append(module_, 0x80010001u, "The database was not found.");
+  const testing::WindowCase shown = {"error", [&] { return std::make_unique<ErrorDialog>(errors); }, {}};
+  const testing::WindowCase detailed = {
+      "error with details", [&] { return std::make_unique<ErrorDialog>(errors); },
+      [](QWidget& dialog) {
+        QTest::mouseClick(Button(static_cast<QDialog&>(dialog), ErrorDialog::kDetailsId), Qt::LeftButton);
+      }};
+  for (const auto& c : {shown, detailed}) {
+    const QStringList faults = testing::FitFaultsAtEveryScale(c);
+    EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n" << testing::Describe(faults);
+  }
 }
 
 }  // namespace
