@@ -1,7 +1,11 @@
 #include "platform/ui/ErrorDialog.h"
 
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/ui/ControlIds.h"
@@ -22,6 +26,8 @@ constexpr QRect kDetailsRect(352, 40, 80, 24);
 constexpr QRect kDetailRect(8, 80, 424, 136);
 constexpr int kGap = 8;
 constexpr int kFullHeight = kDetailRect.y() + kDetailRect.height() + kGap;
+// The summary box grows to show this many lines at most; it scrolls beyond.
+constexpr int kSummaryMostLines = 12;
 
 const char* const kDetailsMore = "Details >";
 const char* const kDetailsLess = "< Details";
@@ -74,7 +80,32 @@ ErrorDialog::ErrorDialog(const ErrorList& list, QWidget* owner)
   SecretText::Wipe(text);
 
   DialogScale::Fit(*this);
+  FitSummary();
   LayOut();
+}
+
+void ErrorDialog::FitSummary() {
+  // The box wraps at the width its frame, its scroll bar and the document's
+  // margins leave; the lines are measured as the box will break them.
+  const QFontMetrics metrics(summary_->font());
+  const int margin = static_cast<int>(std::ceil(summary_->document()->documentMargin()));
+  const int frame = summary_->frameWidth();
+  const int textWidth =
+      summary_->width() - 2 * frame - summary_->verticalScrollBar()->sizeHint().width() - 2 * margin;
+  if (textWidth <= 0) return;
+  const QRect text =
+      metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, summary_->toPlainText());
+  // The measure counts the leading between lines, not after the last one.
+  const long measured = std::lround(double(text.height() + metrics.leading()) / metrics.lineSpacing());
+  const int lines = std::clamp(static_cast<int>(measured), 1, kSummaryMostLines);
+  // The box scrolls unless its last line ends a margin and a pixel above
+  // the bottom of its view, below the top margin.
+  const int wanted = lines * metrics.lineSpacing() + 3 * margin + 1 + 2 * frame;
+  const int growth = wanted - summary_->height();
+  if (growth <= 0) return;
+  const int edge = summary_->y() + summary_->height();
+  summary_->resize(summary_->width(), wanted);
+  DialogScale::OpenBelow(*this, summary_, edge, growth);
 }
 
 void ErrorDialog::ToggleDetails() {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -144,6 +146,49 @@ std::string Sentences(int count) {
     text += "The database could not be read because another program holds it open for writing.";
   }
   return text;
+}
+
+// The summary box shows a long summary whole, up to about twelve lines, and
+// scrolls beyond; the detail box and the bottom edge move down with it.
+TEST_F(ErrorDialogTest, SummaryGrowsToShowItsWholeTextUpToTwelveLines) {
+  struct Case {
+    const char* name;
+    int sentences;
+    bool whole;  // the whole text is in view, no scrolling
+  } cases[] = {
+      {"one line", 0, true},
+      {"several lines", 5, true},
+      {"more than twelve lines", 20, false},
+  };
+  for (double scale : testing::kFontScales) {
+    testing::ScaledAppFont font(scale);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+      ErrorList errors;
+      errors.Append(module_, 0x80010000u, c.sentences == 0 ? "Could not open." : Sentences(c.sentences));
+      ErrorDialog dialog(errors);
+      dialog.show();
+      QApplication::processEvents();
+      QPlainTextEdit* summary = Box(dialog, ErrorDialog::kSummaryId);
+      const int lineHeight = summary->fontMetrics().lineSpacing();
+      if (c.whole) {
+        EXPECT_EQ(summary->verticalScrollBar()->maximum(), 0);
+      } else {
+        EXPECT_GT(summary->verticalScrollBar()->maximum(), 0);
+        EXPECT_GE(summary->viewport()->height(), 11 * lineHeight);
+        EXPECT_LE(summary->viewport()->height(), 13 * lineHeight);
+      }
+      QPushButton* details = Button(dialog, ErrorDialog::kDetailsId);
+      EXPECT_LE(details->geometry().bottom(), dialog.height());
+      const int closed = dialog.height();
+      QTest::mouseClick(details, Qt::LeftButton);
+      const QRect detail = Box(dialog, ErrorDialog::kDetailId)->geometry();
+      EXPECT_GT(detail.top(), summary->geometry().bottom());
+      EXPECT_LT(detail.bottom(), dialog.height());
+      EXPECT_GT(dialog.height(), closed + detail.height());
+      dialog.hide();
+    }
+  }
 }
 
 TEST_F(ErrorDialogTest, ShowsItsWholeTextAtEveryFontSize) {
