@@ -99,6 +99,15 @@ void ConflictDialog::accept() {
   QDialog::accept();
 }
 
+void ConflictDialog::reject() {
+  // Only Escape gets here (no close box, no Cancel), and leaving stops the
+  // update of the records: the user says so once more, or goes on typing.
+  const auto answer = prompter_.Message(this, QString::fromLatin1(kCaption), QString::fromLatin1(kStopText),
+                                        Prompter::Buttons::YesNo);
+  if (answer != Prompter::Answer::Yes) return;
+  QDialog::reject();
+}
+
 void ConflictDialog::done(int result) {
   SecretText::WipeEdit(*passphrase_);
   QDialog::done(result);
