@@ -86,20 +86,21 @@ int DialogScale::GrowWrappedLabels(QWidget& dialog) {
   for (QLabel* label : labels) {
     const int growth = label->heightForWidth(label->width()) - label->height();
     if (growth <= 0) continue;
-    const int edge = label->y() + label->height();
+    const QRect old = label->geometry();
     label->resize(label->width(), label->height() + growth);
-    OpenBelow(dialog, label, edge, growth);
+    OpenBelow(dialog, label, old, growth);
     total += growth;
   }
   return total;
 }
 
-void DialogScale::OpenBelow(QWidget& dialog, const QWidget* grown, int edge, int growth) {
+void DialogScale::OpenBelow(QWidget& dialog, const QWidget* grown, const QRect& old, int growth) {
+  const int edge = old.y() + old.height();
   for (QWidget* child : Children(dialog)) {
     if (child == grown) continue;
     if (child->y() >= edge) {
       child->move(child->x(), child->y() + growth);
-    } else if (child->y() + child->height() > edge) {
+    } else if (child->geometry().contains(old)) {
       child->resize(child->width(), child->height() + growth);
     }
   }

@@ -58,15 +58,16 @@ class DialogScale {
 
   // Gives each visible word-wrapped label among `dialog`'s children the
   // height its text needs at its width; whatever lies wholly below the
-  // label's old bottom edge moves down by the growth, whatever reaches
-  // across it (a group frame) grows by it, and so does the dialog.
+  // label's old bottom edge moves down by the growth, whatever encloses the
+  // label (a group frame) grows by it, and so does the dialog; what stands
+  // beside it stays.
   // Returns the total growth in pixels.
   static int GrowWrappedLabels(QWidget& dialog);
 
-  // Grows `dialog` and moves or stretches its children as one of them, lying
-  // at `edge` and above, grew by `growth` pixels downwards.  `grown` itself
-  // is left alone.
-  static void OpenBelow(QWidget& dialog, const QWidget* grown, int edge, int growth);
+  // Grows `dialog` and moves or stretches its children as GrowWrappedLabels
+  // does, for `grown`, which was at `old` and grew by `growth` pixels
+  // downwards.  `grown` itself is left alone.
+  static void OpenBelow(QWidget& dialog, const QWidget* grown, const QRect& old, int growth);
 
  private:
   double x_ = 1.0;

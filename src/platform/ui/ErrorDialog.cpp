@@ -103,9 +103,9 @@ void ErrorDialog::FitSummary() {
   const int wanted = lines * metrics.lineSpacing() + 3 * margin + 1 + 2 * frame;
   const int growth = wanted - summary_->height();
   if (growth <= 0) return;
-  const int edge = summary_->y() + summary_->height();
+  const QRect old = summary_->geometry();
   summary_->resize(summary_->width(), wanted);
-  DialogScale::OpenBelow(*this, summary_, edge, growth);
+  DialogScale::OpenBelow(*this, summary_, old, growth);
 }
 
 void ErrorDialog::ToggleDetails() {
