@@ -7,6 +7,7 @@
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
 
@@ -42,6 +43,7 @@ FindDialog::FindDialog(std::string_view categoryName, std::string_view text, boo
   ControlIds::Set(this, kTemplateId);
   setWindowTitle(QString::fromLatin1(kCaptionPrefix) + Cp1252::ToQString(categoryName));
   setFixedSize(kWidth, kHeight);
+  DialogScale::Fit(*this);
   prompt_->setBuddy(field_);
   ok_->setDefault(true);
   cancel_->setAutoDefault(false);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/ui/ControlIds.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
 
@@ -46,6 +47,7 @@ NewPassphraseDialog::NewPassphraseDialog(Prompter& prompter, QWidget* owner)
   ControlIds::Place(new QLabel(QStringLiteral("Passphrase:"), this), "passphraseLabel", -1,
                     kPassphraseLabelRect);
   ControlIds::Place(new QLabel(QStringLiteral("Confirm:"), this), "confirmLabel", -1, kConfirmLabelRect);
+  DialogScale::Fit(*this);
   ok_->setDefault(true);
   cancel_->setAutoDefault(false);
   passphraseEdit_->setFocus();

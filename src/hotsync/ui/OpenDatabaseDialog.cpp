@@ -17,6 +17,7 @@
 #include "hotsync/ui/ReusedFileDialog.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/ErrorDialog.h"
 #include "platform/ui/FileNameText.h"
 #include "platform/ui/Prompter.h"
@@ -72,6 +73,7 @@ OpenDatabaseDialog::OpenDatabaseDialog(Prompter& prompter, HotSyncBinding& bindi
                               kCancelRect);
   createNew_ = ControlIds::Place(new QPushButton(QStringLiteral("Create New..."), this), "createNewButton",
                                  kCreateNewId, kCreateNewRect);
+  DialogScale::Fit(*this);
   ok_->setDefault(true);
   for (QPushButton* button : {browse_, cancel_, createNew_}) button->setAutoDefault(false);
 

@@ -8,12 +8,15 @@
 #include <QWindow>
 
 #include "platform/ui/ControlIds.h"
+#include "platform/ui/DialogScale.h"
 
 namespace lockwell {
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 96;
+// Between the text and the window's frame on every side.
+constexpr int kMargin = 12;
 // How long to wait for a display server to map the window before painting
 // anyway; the offscreen platform and most desktops need far less.
 constexpr int kExposeWaitMs = 250;
@@ -32,8 +35,10 @@ PleaseWaitWindow::PleaseWaitWindow(const QString& message, QWidget* owner)
   text_->setAlignment(Qt::AlignCenter);
   text_->setWordWrap(true);
   text_->setTextFormat(Qt::PlainText);
-  text_->setGeometry(0, 0, kWidth, kHeight);
+  text_->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, kHeight - 2 * kMargin);
   text_->setText(message_);
+  // A long message grows the window downwards; the margin stays below it.
+  DialogScale::Fit(*this);
 
   show();
   PumpUntilPainted();

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/ui/ControlIds.h"
+#include "platform/ui/DialogScale.h"
 
 namespace lockwell {
 namespace {
@@ -34,6 +35,7 @@ QuestionDialog::QuestionDialog(QWidget* owner)
   ok_->setDefault(true);
   ok_->setEnabled(false);
   cancel_->setAutoDefault(false);
+  DialogScale::Fit(*this);
   field_->setFocus();
 
   connect(field_, &QLineEdit::textChanged, this, &QuestionDialog::OnAnswerEdited);
@@ -41,7 +43,11 @@ QuestionDialog::QuestionDialog(QWidget* owner)
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void QuestionDialog::SetPrompt(const QString& text) { prompt_->setText(text); }
+void QuestionDialog::SetPrompt(const QString& text) {
+  prompt_->setText(text);
+  // A longer question than the template's two lines pushes the field down.
+  DialogScale::GrowWrappedLabels(*this);
+}
 
 void QuestionDialog::SetAnswer(const QString& text) {
   field_->setText(text);

@@ -9,6 +9,7 @@
 
 #include "installer/Installation.h"
 #include "platform/ui/ControlIds.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/Prompter.h"
 
 namespace lockwell {
@@ -55,7 +56,7 @@ CInstallDialog::CInstallDialog(InstallOptions& options, HotSyncBinding& binding,
   ControlIds::Set(status_, kStatusId);
   status_->setTextFormat(Qt::PlainText);
   layout->addWidget(status_);
-  setFixedWidth(kWidth);
+  setFixedWidth(DialogScale(*this).X(kWidth));
 }
 
 void CInstallDialog::showEvent(QShowEvent* event) {

@@ -7,6 +7,7 @@
 #include "installer/ui/CPalmUserPage.h"
 #include "installer/ui/CSummaryPage.h"
 #include "installer/ui/CWelcomePage.h"
+#include "platform/ui/DialogScale.h"
 
 namespace lockwell {
 
@@ -22,7 +23,7 @@ InstallerWizard::InstallerWizard(InstallerContext& context, Kind kind, QWidget* 
   setOption(QWizard::NoBackButtonOnStartPage, true);
   setOption(QWizard::HaveHelpButton, false);
   setOption(QWizard::NoDefaultButton, false);
-  resize(kWidth, kHeight);
+  resize(DialogScale(*this).Size(QSize(kWidth, kHeight)));
 
   if (kind == Kind::Main) {
     setPage(kWelcomePageId, new CWelcomePage(context));

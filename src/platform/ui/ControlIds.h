@@ -29,7 +29,8 @@ class ControlIds {
   }
 
   // Names `control`, gives it `id` (none when negative) and puts it at
-  // `rect` of its dialog; the dialogs lay out their controls this way.
+  // `rect` of its dialog; the dialogs lay out their controls this way, in
+  // the template's pixels, and DialogScale::Fit scales them for the font.
   template <typename Control>
   static Control* Place(Control* control, const char* name, int id, const QRect& rect) {
     Name(control, name, id)->setGeometry(rect);

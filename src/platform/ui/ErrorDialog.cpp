@@ -1,11 +1,16 @@
 #include "platform/ui/ErrorDialog.h"
 
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
 #include "storage/ErrorReport.h"
@@ -21,6 +26,8 @@ constexpr QRect kDetailsRect(352, 40, 80, 24);
 constexpr QRect kDetailRect(8, 80, 424, 136);
 constexpr int kGap = 8;
 constexpr int kFullHeight = kDetailRect.y() + kDetailRect.height() + kGap;
+// The summary box grows to show this many lines at most; it scrolls beyond.
+constexpr int kSummaryMostLines = 12;
 
 const char* const kDetailsMore = "Details >";
 const char* const kDetailsLess = "< Details";
@@ -72,7 +79,33 @@ ErrorDialog::ErrorDialog(const ErrorList& list, QWidget* owner)
   detail_->setPlainText(text);
   SecretText::Wipe(text);
 
+  DialogScale::Fit(*this);
+  FitSummary();
   LayOut();
+}
+
+void ErrorDialog::FitSummary() {
+  // The box wraps at the width its frame, its scroll bar and the document's
+  // margins leave; the lines are measured as the box will break them.
+  const QFontMetrics metrics(summary_->font());
+  const int margin = static_cast<int>(std::ceil(summary_->document()->documentMargin()));
+  const int frame = summary_->frameWidth();
+  const int textWidth =
+      summary_->width() - 2 * frame - summary_->verticalScrollBar()->sizeHint().width() - 2 * margin;
+  if (textWidth <= 0) return;
+  const QRect text =
+      metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, summary_->toPlainText());
+  // The measure counts the leading between lines, not after the last one.
+  const long measured = std::lround(double(text.height() + metrics.leading()) / metrics.lineSpacing());
+  const int lines = std::clamp(static_cast<int>(measured), 1, kSummaryMostLines);
+  // The box scrolls unless its last line ends a margin and a pixel above
+  // the bottom of its view, below the top margin.
+  const int wanted = lines * metrics.lineSpacing() + 3 * margin + 1 + 2 * frame;
+  const int growth = wanted - summary_->height();
+  if (growth <= 0) return;
+  const QRect old = summary_->geometry();
+  summary_->resize(summary_->width(), wanted);
+  DialogScale::OpenBelow(*this, summary_, old, growth);
 }
 
 void ErrorDialog::ToggleDetails() {
@@ -82,7 +115,7 @@ void ErrorDialog::ToggleDetails() {
 }
 
 void ErrorDialog::LayOut() {
-  const int step = detail_->height() + kGap;
+  const int step = detail_->height() + DialogScale(*this).Y(kGap);
   if (detailsWanted_ && !laidOutShown_) {
     setFixedSize(width(), height() + step);
     detail_->show();

@@ -4,7 +4,8 @@
 // The dialog shows the list it was given and neither owns nor clears it; the
 // list must outlive the dialog.  It is drawn with the detail box shown and
 // first laid out with the box hidden; the Details button moves the bottom
-// edge by the box's height plus 8 pixels each way.
+// edge by the box's height plus 8 pixels each way (more with a larger font).
+// The summary box grows to show a long summary whole, up to twelve lines.
 #pragma once
 
 #include <QDialog>
@@ -33,6 +34,8 @@ class ErrorDialog : public QDialog {
   bool DetailsWanted() const { return detailsWanted_; }
 
  private:
+  // Gives the summary box the height its text needs, up to its most lines.
+  void FitSummary();
   void ToggleDetails();
   // Brings the window in line with the wanted state of the detail box.
   void LayOut();

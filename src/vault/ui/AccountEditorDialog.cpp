@@ -11,6 +11,7 @@
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/ErrorDialog.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
@@ -23,9 +24,11 @@
 namespace lockwell {
 namespace {
 
-// Template geometry in pixels (client 327 x 366).  Everything that the
-// resize rules move is recomputed in LayOut; the rest stays here.
-constexpr QSize kCategoryStaticSize(56, 20);
+// Template geometry in pixels (client 327 x 366), scaled for the dialog's
+// font (DialogScale).  Everything that the resize rules move is recomputed
+// in LayOut; the rest stays here.
+// Widened to the left (it ends 8 px before the box) so that "Category:" fits.
+constexpr QSize kCategoryStaticSize(60, 20);
 constexpr int kCategoryStaticY = 9;
 constexpr QSize kCategorySize(140, 24);
 constexpr int kCategoryY = 6;
@@ -157,9 +160,10 @@ AccountEditorDialog::AccountEditorDialog(LockwellRecord& record, LockwellDatabas
   LoadFields();
   loading_ = false;
 
-  resize(kInitialWidth, kInitialHeight);
-  setMinimumSize(kInitialWidth, kInitialHeight);
-  LayOut(kInitialWidth, kInitialHeight);
+  const QSize initial = DialogScale(*this).Size(QSize(kInitialWidth, kInitialHeight));
+  resize(initial);
+  setMinimumSize(initial);
+  LayOut(initial.width(), initial.height());
 
   connect(title_, &QLineEdit::textEdited, this, &AccountEditorDialog::OnTyped);
   connect(note_, &QPlainTextEdit::textChanged, this, &AccountEditorDialog::OnTyped);
@@ -334,29 +338,37 @@ void AccountEditorDialog::resizeEvent(QResizeEvent* event) {
 }
 
 void AccountEditorDialog::LayOut(int width, int height) {
-  const int right = width - kMargin;
-  const QPoint categoryAt(right - kCategorySize.width(), kCategoryY);
-  category_->setGeometry(QRect(categoryAt, kCategorySize));
+  const DialogScale s(*this);
+  const int right = width - s.X(kMargin);
+  const QSize categorySize = s.Size(kCategorySize);
+  const QSize categoryStaticSize = s.Size(kCategoryStaticSize);
+  const QPoint categoryAt(right - categorySize.width(), s.Y(kCategoryY));
+  category_->setGeometry(QRect(categoryAt, categorySize));
   categoryStatic_->setGeometry(
-      QRect(QPoint(categoryAt.x() - 8 - kCategoryStaticSize.width(), kCategoryStaticY), kCategoryStaticSize));
-  titleStatic_->setGeometry(kTitleStaticRect);
-  title_->setGeometry(kTitleX, kTitleY, right - kTitleX, kTitleHeight);
+      QRect(QPoint(categoryAt.x() - s.X(8) - categoryStaticSize.width(), s.Y(kCategoryStaticY)),
+            categoryStaticSize));
+  titleStatic_->setGeometry(s.Rect(kTitleStaticRect));
+  const QRect titleRow = s.Rect(QRect(kTitleX, kTitleY, 0, kTitleHeight));
+  title_->setGeometry(titleRow.x(), titleRow.y(), right - titleRow.x(), titleRow.height());
 
-  const int buttonTop = height - kMargin - kButtonSize.height();
-  ok_->setGeometry(QRect(QPoint(kOkX, buttonTop), kButtonSize));
-  cancel_->setGeometry(QRect(QPoint(right - kButtonSize.width(), buttonTop), kButtonSize));
+  const QSize buttonSize = s.Size(kButtonSize);
+  const int buttonTop = height - s.Y(kMargin) - buttonSize.height();
+  ok_->setGeometry(QRect(QPoint(s.X(kOkX), buttonTop), buttonSize));
+  cancel_->setGeometry(QRect(QPoint(right - buttonSize.width(), buttonTop), buttonSize));
 
-  const int top = kTitleY + kTitleHeight + 4;  // T
-  const int bottom = buttonTop;                // B
-  const int rowHeight = (bottom - top - 4) * 14 / 100;
+  const int top = titleRow.y() + titleRow.height() + s.Y(4);  // T
+  const int bottom = buttonTop;                               // B
+  const int rowHeight = (bottom - top - s.Y(4)) * 14 / 100;
+  const int valueX = s.X(kValueX);
   for (int n = 0; n < kFieldCount; ++n) {
     const int y = top + n * rowHeight;
-    labels_[n]->setGeometry(QRect(QPoint(kLabelX, y), kLabelSize));
-    values_[n]->setGeometry(kValueX, y, right - kValueX, rowHeight - 4);
+    labels_[n]->setGeometry(QRect(QPoint(s.X(kLabelX), y), s.Size(kLabelSize)));
+    values_[n]->setGeometry(valueX, y, right - valueX, rowHeight - s.Y(4));
   }
   const int noteTop = top + 5 * rowHeight;
-  noteStatic_->setGeometry(QRect(QPoint(kNoteStaticX, noteTop), kNoteStaticSize));
-  note_->setGeometry(kNoteX, noteTop, right - kNoteX, bottom - 8 - noteTop);
+  const int noteX = s.X(kNoteX);
+  noteStatic_->setGeometry(QRect(QPoint(s.X(kNoteStaticX), noteTop), s.Size(kNoteStaticSize)));
+  note_->setGeometry(noteX, noteTop, right - noteX, bottom - s.Y(8) - noteTop);
 }
 
 }  // namespace lockwell

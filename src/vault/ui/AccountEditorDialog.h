@@ -52,7 +52,7 @@ class AccountEditorDialog : public QDialog {
   static constexpr int kCancelId = 2;
 
   // Client size of the template (218 x 225 dialog units); also the least
-  // size the window can be given.
+  // size the window can be given (both scaled for the dialog's font).
   static constexpr int kInitialWidth = 327;
   static constexpr int kInitialHeight = 366;
   static constexpr int kMargin = 4;

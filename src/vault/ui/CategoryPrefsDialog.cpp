@@ -14,6 +14,7 @@
 #include "palmdb/CategoryConstants.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/ErrorDialog.h"
 #include "platform/ui/Prompter.h"
 #include "storage/ErrorList.h"
@@ -31,7 +32,8 @@ constexpr int kHeight = 448;
 
 constexpr QRect kDefaultGroupRect(8, 4, 444, 60);
 constexpr QRect kUseDefaultRect(20, 28, 250, 22);
-constexpr QRect kEditDefaultsRect(280, 27, 160, 24);
+// Widened to the left so that its text fits with the style's margins.
+constexpr QRect kEditDefaultsRect(272, 27, 168, 24);
 
 constexpr QRect kColumnsGroupRect(8, 70, 444, 124);
 constexpr QRect kColumnsRect(20, 92, 420, 44);
@@ -132,6 +134,7 @@ CategoryPrefsDialog::CategoryPrefsDialog(Prompter& prompter, QWidget* parent)
     defaultLabels_[n]->setEditable(true);
     defaultLabels_[n]->setInsertPolicy(QComboBox::NoInsert);
   }
+  DialogScale::Fit(*this);
 
   // A list view with columns and no rows: only its header is of use.
   columns_->setRootIsDecorated(false);
@@ -227,7 +230,7 @@ void CategoryPrefsDialog::PlaceMarker() {
   const QHeaderView* header = columns_->header();
   const int centre = columns_->x() + columns_->contentsRect().x() +
                      header->sectionViewportPosition(selected) + header->sectionSize(selected) / 2;
-  marker_->move(centre - 8, kMarkerY);
+  marker_->move(centre - marker_->width() / 2, marker_->y());
   marker_->show();
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/ui/ControlIds.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
 
@@ -59,6 +60,7 @@ ChangePassphraseDialog::ChangePassphraseDialog(Prompter& prompter, QWidget* owne
   setObjectName("changePassphraseDialog");
   setWindowTitle(QString::fromLatin1(kCaption));
   setFixedSize(kWidth, kHeight);
+  DialogScale::Fit(*this);
   ok_->setDefault(true);
   cancel_->setAutoDefault(false);
   currentEdit_->setFocus();

@@ -7,6 +7,7 @@
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/Prompter.h"
 
 namespace lockwell {
@@ -42,6 +43,7 @@ ChooseLabelDialog::ChooseLabelDialog(Prompter& prompter, QWidget* parent)
   ok_->setDefault(true);
   ControlIds::Place(cancel_, "cancelButton", kCancelId, kCancelRect);
   cancel_->setAutoDefault(false);
+  DialogScale::Fit(*this);
   combo_->setFocus();
 
   connect(ok_, &QPushButton::clicked, this, &ChooseLabelDialog::accept);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/ui/ControlIds.h"
+#include "platform/ui/DialogScale.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
 
@@ -60,6 +61,7 @@ ConflictDialog::ConflictDialog(Prompter& prompter, QWidget* owner)
   Text(this, "adviceText", kAdvice, kAdviceRect);
   Text(this, "promptText", kPrompt, kPromptRect);
   Text(this, "deleteHintText", kDeleteHint, kDeleteHintRect);
+  DialogScale::Fit(*this);
 
   passphrase_->setEchoMode(QLineEdit::Password);
   passphrase_->setMaxLength(kMaxPassphrase);
@@ -95,6 +97,15 @@ void ConflictDialog::accept() {
     return;
   }
   QDialog::accept();
+}
+
+void ConflictDialog::reject() {
+  // Only Escape gets here (no close box, no Cancel), and leaving stops the
+  // update of the records: the user says so once more, or goes on typing.
+  const auto answer = prompter_.Message(this, QString::fromLatin1(kCaption), QString::fromLatin1(kStopText),
+                                        Prompter::Buttons::YesNo);
+  if (answer != Prompter::Answer::Yes) return;
+  QDialog::reject();
 }
 
 void ConflictDialog::done(int result) {

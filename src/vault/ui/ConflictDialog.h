@@ -12,9 +12,10 @@
 //
 // OK retries with the typed passphrase (an empty one stands for the default
 // key).  "Delete..." asks "Are you sure?" first; No keeps the dialog open
-// with the typed text.  The caption has no close box; Escape rejects the
-// dialog, which Ask reports as kCancel so that the caller can stop the pass
-// instead of asking for the same record again.
+// with the typed text.  The caption has no close box; Escape asks whether
+// to stop (kStopText): No returns to the dialog with what was typed, Yes
+// rejects it, which Ask reports as kCancel so that the caller can stop the
+// pass instead of asking for the same record again.
 #pragma once
 
 #include <QDialog>
@@ -53,6 +54,9 @@ class ConflictDialog : public QDialog {
       "If you do not remember your old passphrase, then you can remove the records that are causing "
       "the conflict.  THIS WILL PERMANENTLY DELETE THE RECORDS IN QUESTION, SO ONLY DO THIS AS A LAST "
       "RESORT!  Press the Delete button to delete these records.";
+  static constexpr const char* kStopText =
+      "Stop updating the passphrase?  The accounts not yet updated stay as they are, and Lockwell will ask "
+      "again the next time you open this database.";
   static constexpr const char* kConfirmCaption = "Are you sure?";
   static constexpr const char* kConfirmText =
       "Are you absolutely sure that you wish to delete these records?  THIS IS AN IRREVERSIBLE ACTION "
@@ -74,6 +78,7 @@ class ConflictDialog : public QDialog {
   void TakeOldPassphrase(SecureString& out);
 
   void accept() override;
+  void reject() override;
   void done(int result) override;
 
  private:

@@ -321,6 +321,7 @@ TEST_F(OpenDatabaseFlowTest, EscapeInTheConflictDialogOpensNothingAndKeepsTheMar
   BuildHandheldDatabase(path, "now", {Current("A"), Old("B")});
   prompter_.QueueDialog(ChooseEntry("Palm User: Alpha", "now"));
   prompter_.QueueDialogCancel();
+  prompter_.QueueAnswer(Prompter::Answer::Yes);  // stop updating the passphrase
   EXPECT_FALSE(Run().has_value());
   EXPECT_TRUE(PleaseWaitText().isEmpty());
   ErrorList errors;

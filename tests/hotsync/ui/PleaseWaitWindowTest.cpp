@@ -52,7 +52,8 @@ TEST(PleaseWaitWindowTest, MessageIsPaintedBeforeTheConstructorReturns) {
     auto* label = ControlIds::Find<QLabel>(&wait, PleaseWaitWindow::kMessageId);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(label->geometry(), wait.rect()) << "the text fills the window";
+    EXPECT_TRUE(wait.rect().adjusted(8, 8, -8, -8).contains(label->geometry()))
+        << "the text keeps a margin inside the frame";
     EXPECT_FALSE(wait.isModal());
     EXPECT_TRUE(owner.isEnabled());
   }

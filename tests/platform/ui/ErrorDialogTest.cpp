@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ErrorDialog.h"
 #include "storage/DatabaseFile.h"
 #include "storage/ErrorReport.h"
 #include "storage/ModuleRegistry.h"
+#include "support/ui/DialogFit.h"
 #include "support/ui/ScriptedPrompter.h"
 
 namespace lockwell {
@@ -22,7 +27,7 @@ void FailToOpenMissingFile(ErrorList& errors) {
   DatabaseFile file(errors, path.string(), DatabaseFile::kOpenExisting, headerSize);
 }
 
-class ErrorDialogTest : public testing::Test {
+class ErrorDialogTest : public ::testing::Test {
  protected:
   static QPlainTextEdit* Box(QDialog& dialog, int id) {
     return ControlIds::Find<QPlainTextEdit>(&dialog, id);
@@ -131,6 +136,75 @@ TEST_F(ErrorDialogTest, ShowErrorsRunsTheDialogThroughThePrompterAndKeepsTheList
   EXPECT_EQ(prompter.Requests()[0].caption, "Lockwell Error");
   EXPECT_TRUE(seen.contains("Error Code: 40010000 (Warning)"));
   EXPECT_EQ(errors.Size(), 1u);
+}
+
+// A sentence of about a line and a half in the summary box.
+std::string Sentences(int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n) {
+    if (n > 0) text += "  ";
+    text += "The database could not be read because another program holds it open for writing.";
+  }
+  return text;
+}
+
+// The summary box shows a long summary whole, up to about twelve lines, and
+// scrolls beyond; the detail box and the bottom edge move down with it.
+TEST_F(ErrorDialogTest, SummaryGrowsToShowItsWholeTextUpToTwelveLines) {
+  struct Case {
+    const char* name;
+    int sentences;
+    bool whole;  // the whole text is in view, no scrolling
+  } cases[] = {
+      {"one line", 0, true},
+      {"several lines", 5, true},
+      {"more than twelve lines", 20, false},
+  };
+  for (double scale : testing::kFontScales) {
+    testing::ScaledAppFont font(scale);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+      ErrorList errors;
+      errors.Append(module_, 0x80010000u, c.sentences == 0 ? "Could not open." : Sentences(c.sentences));
+      ErrorDialog dialog(errors);
+      dialog.show();
+      QApplication::processEvents();
+      QPlainTextEdit* summary = Box(dialog, ErrorDialog::kSummaryId);
+      const int lineHeight = summary->fontMetrics().lineSpacing();
+      if (c.whole) {
+        EXPECT_EQ(summary->verticalScrollBar()->maximum(), 0);
+      } else {
+        EXPECT_GT(summary->verticalScrollBar()->maximum(), 0);
+        EXPECT_GE(summary->viewport()->height(), 11 * lineHeight);
+        EXPECT_LE(summary->viewport()->height(), 13 * lineHeight);
+      }
+      QPushButton* details = Button(dialog, ErrorDialog::kDetailsId);
+      EXPECT_LE(details->geometry().bottom(), dialog.height());
+      const int closed = dialog.height();
+      QTest::mouseClick(details, Qt::LeftButton);
+      const QRect detail = Box(dialog, ErrorDialog::kDetailId)->geometry();
+      EXPECT_GT(detail.top(), summary->geometry().bottom());
+      EXPECT_LT(detail.bottom(), dialog.height());
+      EXPECT_GT(dialog.height(), closed + detail.height());
+      dialog.hide();
+    }
+  }
+}
+
+TEST_F(ErrorDialogTest, ShowsItsWholeTextAtEveryFontSize) {
+  ErrorList errors;
+  errors.Append(module_, 0x80010000u, Sentences(3));
+  errors.Append(module_, 0x80010001u, "The database was not found.");
+  const testing::WindowCase shown = {"error", [&] { return std::make_unique<ErrorDialog>(errors); }, {}};
+  const testing::WindowCase detailed = {
+      "error with details", [&] { return std::make_unique<ErrorDialog>(errors); },
+      [](QWidget& dialog) {
+        QTest::mouseClick(Button(static_cast<QDialog&>(dialog), ErrorDialog::kDetailsId), Qt::LeftButton);
+      }};
+  for (const auto& c : {shown, detailed}) {
+    const QStringList faults = testing::FitFaultsAtEveryScale(c);
+    EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n" << testing::Describe(faults);
+  }
 }
 
 }  // namespace

@@ -45,12 +45,18 @@ TEST(ConflictDialogTest, ShowsItsTextsAndControls) {
   EXPECT_TRUE(Button(dialog, ConflictDialog::kOkId)->isDefault());
 }
 
+// Escape's question, word for word.
+const char* const kStopQuestion =
+    "Stop updating the passphrase?  The accounts not yet updated stay as they are, and Lockwell will ask "
+    "again the next time you open this database.";
+
 // What the user does in the dialog, and what the caller gets back.
 TEST(ConflictDialogTest, AnswersRetryDeleteOrCancel) {
   struct Case {
     const char* name;
     std::function<void(QDialog&)> user;
-    std::vector<Answer> confirmations;  // answers to "Are you sure?"
+    std::vector<Answer> confirmations;  // answers to the questions asked on the way
+    const char* question;               // the text of each of those questions
     Choice choice;
     std::string passphrase;  // what the caller's candidate holds afterwards
   } cases[] = {
@@ -60,6 +66,7 @@ TEST(ConflictDialogTest, AnswersRetryDeleteOrCancel) {
          Button(d, ConflictDialog::kOkId)->click();
        },
        {},
+       nullptr,
        Choice::kRetry,
        "old secret"},
       {"Enter in the field is OK",
@@ -68,17 +75,24 @@ TEST(ConflictDialogTest, AnswersRetryDeleteOrCancel) {
          QTest::keyClick(PassphraseEdit(d), Qt::Key_Return);
        },
        {},
+       nullptr,
        Choice::kRetry,
        "pw"},
       // An empty passphrase retries with the default key: the candidate
       // must become empty, not keep the earlier one.
-      {"empty OK", [](QDialog& d) { Button(d, ConflictDialog::kOkId)->click(); }, {}, Choice::kRetry, ""},
+      {"empty OK",
+       [](QDialog& d) { Button(d, ConflictDialog::kOkId)->click(); },
+       {},
+       nullptr,
+       Choice::kRetry,
+       ""},
       {"Windows-1252 bytes",
        [](QDialog& d) {
          PassphraseEdit(d)->setText(QString::fromUtf8("caf\u00e9\u20ac"));
          Button(d, ConflictDialog::kOkId)->click();
        },
        {},
+       nullptr,
        Choice::kRetry,
        "caf\xE9\x80"},
       {"delete confirmed",
@@ -87,6 +101,7 @@ TEST(ConflictDialogTest, AnswersRetryDeleteOrCancel) {
          Button(d, ConflictDialog::kDeleteId)->click();
        },
        {Answer::Yes},
+       ConflictDialog::kConfirmText,
        Choice::kDelete,
        "earlier"},
       {"delete refused keeps the typed text",
@@ -98,16 +113,30 @@ TEST(ConflictDialogTest, AnswersRetryDeleteOrCancel) {
          Button(d, ConflictDialog::kOkId)->click();
        },
        {Answer::No},
+       ConflictDialog::kConfirmText,
        Choice::kRetry,
        "typed"},
-      {"escape gives up",
+      {"escape, and yes to stopping, gives up",
        [](QDialog& d) {
          QTest::keyClicks(PassphraseEdit(d), "typed");
          QTest::keyClick(&d, Qt::Key_Escape);
        },
-       {},
+       {Answer::Yes},
+       kStopQuestion,
        Choice::kCancel,
        "earlier"},
+      {"escape, and no to stopping, keeps the typed text",
+       [](QDialog& d) {
+         QTest::keyClicks(PassphraseEdit(d), "typed");
+         QTest::keyClick(&d, Qt::Key_Escape);
+         EXPECT_TRUE(d.isVisible());
+         EXPECT_EQ(PassphraseEdit(d)->text(), "typed");
+         Button(d, ConflictDialog::kOkId)->click();
+       },
+       {Answer::No},
+       kStopQuestion,
+       Choice::kRetry,
+       "typed"},
   };
   for (const auto& c : cases) {
     ScriptedPrompter prompter;
@@ -123,8 +152,9 @@ TEST(ConflictDialogTest, AnswersRetryDeleteOrCancel) {
     for (const auto& r : prompter.Requests()) {
       if (r.isDialog) continue;
       ++asked;
-      EXPECT_EQ(r.caption, "Are you sure?") << c.name;
-      EXPECT_EQ(r.text, ConflictDialog::kConfirmText) << c.name;
+      const bool stopping = c.question == kStopQuestion;
+      EXPECT_EQ(r.caption, stopping ? "Lockwell Conflict" : "Are you sure?") << c.name;
+      EXPECT_EQ(r.text, QString::fromLatin1(c.question)) << c.name;
       EXPECT_EQ(r.buttons, Prompter::Buttons::YesNo) << c.name;
     }
     EXPECT_EQ(asked, c.confirmations.size()) << c.name;
