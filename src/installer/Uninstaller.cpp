@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "hotsync/HotSyncBinding.h"
+#include "installer/DesktopIntegration.h"
 #include "installer/FileSteps.h"
 #include "installer/InstallFiles.h"
 #include "installer/InstallRegistry.h"
@@ -68,6 +69,7 @@ bool Uninstaller::Run(std::vector<std::string>& leftBehind) {
   const std::string conduitLeft = RemoveConduit();
   RemoveStartMenu(leftBehind);
   RemoveRegistryEntries();
+  RemoveDesktopIntegration(leftBehind);
   RemoveFiles(leftBehind);
   const bool removed = leftBehind.empty();
   if (!conduitLeft.empty()) leftBehind.push_back(conduitLeft);
@@ -129,6 +131,14 @@ void Uninstaller::RemoveStartMenu(std::vector<std::string>& leftBehind) {
     }
     RemoveFolder(menu, leftBehind);
   }
+}
+
+void Uninstaller::RemoveDesktopIntegration(std::vector<std::string>& leftBehind) {
+  const DesktopIntegration desktop;
+  // The entry owns the type, the icon and the default: another installation's
+  // stays with all of them.
+  const std::string program = StartMenuEntry::TargetOfFile(desktop.DesktopEntryPath());
+  if (!program.empty() && IsInsideFolder(program)) desktop.Remove(leftBehind);
 }
 
 bool Uninstaller::IsSameFile(const std::string& first, const std::string& second) {

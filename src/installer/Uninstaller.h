@@ -1,7 +1,7 @@
 // Removes what setup installed into one folder and registered for it: the
 // conduit's registration, the files (by name only; nothing else in the folder
-// is touched), the Start-menu links, the file type, the Add/Remove Programs
-// entry and "InstallPath".  Registry entries are removed only while they
+// is touched), the Start-menu links, the file type (the registry's and the
+// desktop's), the Add/Remove Programs entry and "InstallPath".  Registry entries are removed only while they
 // still name this folder, the conduit's registration only while the Conduit
 // Manager says it names this folder's conduit, and Start-menu links only
 // while they lead into it, so uninstalling an old copy leaves a newer
@@ -41,6 +41,7 @@ class Uninstaller {
   void RemoveFiles(std::vector<std::string>& leftBehind);
   void RemoveStartMenu(std::vector<std::string>& leftBehind);
   void RemoveRegistryEntries();
+  void RemoveDesktopIntegration(std::vector<std::string>& leftBehind);
 
   // True when both name the same file (after resolving links).
   static bool IsSameFile(const std::string& first, const std::string& second);

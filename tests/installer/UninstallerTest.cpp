@@ -279,7 +279,9 @@ TEST_F(UninstallerTest, TheConduitRegistrationGoesOnlyWhenItNamesThisFolder) {
       EXPECT_THAT(leftBehind, ::testing::ElementsAre(c.line));
     }
     EXPECT_EQ(ConduitFields().empty(), c.removed || registeredBefore.empty());
-    if (!c.removed) EXPECT_EQ(ConduitFields(), registeredBefore);
+    if (!c.removed) {
+      EXPECT_EQ(ConduitFields(), registeredBefore);
+    }
     EXPECT_FALSE(fs::exists(where + "/lwconduit.dll"));
     ASSERT_TRUE(state.SetRegistrations({}));
   }
