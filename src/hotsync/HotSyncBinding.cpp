@@ -10,6 +10,8 @@ namespace {
 
 // The buffers and size variables handed to the user-data library.
 constexpr int32_t kBufferSize = 2048;
+// The largest buffer a conduit's file name gets.
+constexpr int32_t kLongestConduitName = 65536;
 
 std::string WithSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder.push_back('/');
@@ -117,6 +119,7 @@ bool HotSyncBinding::LoadConduitManager() {
       !Find(lib, "CmSetCreatorValueDword", found.setCreatorValueDword)) {
     return false;
   }
+  Find(lib, "CmGetCreatorName", found.getCreatorName);  // not required here
   conduitManager_ = std::move(found);
   return true;
 }
@@ -168,6 +171,26 @@ bool HotSyncBinding::RemoveConduit() {
   if (!LoadConduitManager()) return false;
   conduitManager_.removeConduitByCreatorId(kCreatorId);
   return true;
+}
+
+HotSyncBinding::ConduitQuery HotSyncBinding::ReadRegisteredConduit(std::string& conduitPath,
+                                                                   int32_t& result) {
+  if (!LoadConduitManager()) return ConduitQuery::kNoConduitManager;
+  if (conduitManager_.getCreatorName == nullptr) return ConduitQuery::kCannotReadBack;
+  std::string buffer(kBufferSize, '\0');
+  int32_t size = kBufferSize;
+  result = conduitManager_.getCreatorName(kCreatorId, buffer.data(), &size);
+  // A longer name is asked for once more, in a buffer of the size the
+  // manager asked for (within reason).
+  if (result != 0 && size > kBufferSize && size <= kLongestConduitName) {
+    buffer.assign(static_cast<size_t>(size), '\0');
+    result = conduitManager_.getCreatorName(kCreatorId, buffer.data(), &size);
+  }
+  if (result != 0) return ConduitQuery::kFailed;
+  // Ended by force, as the user-data texts are.
+  buffer.back() = '\0';
+  conduitPath.assign(buffer.c_str());
+  return ConduitQuery::kRead;
 }
 
 bool HotSyncBinding::InstallConduit(std::string_view conduitPath, std::string& errorText) {

@@ -3,8 +3,9 @@
 // Palm Desktop's four libraries (userdata.dll, hsapi.dll, condmgr.dll,
 // instaide.dll) are loaded at run time by file name and their functions looked
 // up by name; every operation first makes sure its library is loaded.  A
-// library counts as loaded only when every function it needs was found, and
-// once loaded it stays loaded for the life of the binding.
+// library counts as loaded only when every function it needs was found (the
+// optional ones, such as CmGetCreatorName, may be missing), and once loaded it
+// stays loaded for the life of the binding.
 //
 // Where the libraries come from:
 //   userdata.dll   bootstrap folder + name (a bare name when the folder is
@@ -62,6 +63,16 @@ class HotSyncBinding {
   // Removes the conduit registered under kCreatorId; true whenever the
   // Conduit Manager is loaded (there may be nothing to remove).
   bool RemoveConduit();
+  // What ReadRegisteredConduit found out.
+  enum class ConduitQuery {
+    kRead,              // `conduitPath` holds the registered conduit file
+    kNoConduitManager,  // condmgr.dll could not be loaded
+    kCannotReadBack,    // this Conduit Manager has no CmGetCreatorName
+    kFailed,            // the call failed: nothing registered, or an error
+  };
+  // Reads back the conduit file registered under kCreatorId.  Only kRead
+  // changes `conduitPath`; kFailed sets `result` to the call's result.
+  ConduitQuery ReadRegisteredConduit(std::string& conduitPath, int32_t& result);
   // Registers the conduit at `conduitPath` under kCreatorId.  On failure
   // `errorText` receives the message for the user; on success it is left as
   // it was.
@@ -104,6 +115,7 @@ class HotSyncBinding {
     palm::CmSetCreatorTextFn setCreatorInfo = nullptr;
     palm::CmSetCreatorNumberFn setCreatorIntegrate = nullptr;
     palm::CmSetCreatorValueDwordFn setCreatorValueDword = nullptr;
+    palm::CmGetCreatorNameFn getCreatorName = nullptr;  // may be missing
   } conduitManager_;
 
   struct InstallAide {

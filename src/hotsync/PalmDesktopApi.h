@@ -44,6 +44,11 @@ using CmSetCreatorTextFn = int32_t (*)(const char* creatorId, const char* text);
 using CmSetCreatorNumberFn = int32_t (*)(const char* creatorId, uint32_t number);
 // Never called; required for the library to count as loaded.
 using CmSetCreatorValueDwordFn = int32_t (*)(const char* creatorId, const char* valueName, uint32_t value);
+// Optional (older Conduit Managers lack it): reads back the conduit file
+// registered under `creatorId`.  0: `buffer` holds it, zero-terminated, and
+// `size` the bytes written with the zero; a buffer too small fails and sets
+// `size` to the size needed.
+using CmGetCreatorNameFn = int32_t (*)(const char* creatorId, char* buffer, int32_t* size);
 
 // instaide.dll; 0 = the file is queued for the user's next HotSync.
 using PltInstallFileFn = int32_t (*)(const char* userName, const char* filePath);

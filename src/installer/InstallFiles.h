@@ -17,6 +17,8 @@ inline constexpr char kConduit[] = "lwconduit.dll";
 inline constexpr char kUninstall[] = "uninstall";
 inline constexpr char kHelpFolder[] = "help";
 inline constexpr char kHelpIndex[] = "help/readme.html";
+// The program's icon; it goes into the desktop's icon theme, not the folder.
+inline constexpr char kIcon[] = "lockwell-pc.png";
 
 struct MainFile {
   const char* source;

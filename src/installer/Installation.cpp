@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "hotsync/HotSyncBinding.h"
+#include "installer/DesktopIntegration.h"
 #include "installer/FileSteps.h"
 #include "installer/InstallFiles.h"
 #include "installer/InstallRegistry.h"
@@ -123,6 +124,7 @@ bool Installation::InstallDesktop() {
 
   Item("Registering .lwdb file type");
   RegisterFileType(folder);
+  DesktopIntegration().Register(folder, source + files::kIcon);
   return true;
 }
 

@@ -5,7 +5,8 @@
 // Fatal failures show their message and stop where they are; nothing done
 // before is undone.  Two failures are warnings (the handheld program not
 // queued, the uninstall entry not written); the file-type keys, the
-// "InstallPath" key and the HotSync manager's answers are not examined.
+// "InstallPath" key, the desktop's file type (DesktopIntegration.h) and the
+// HotSync manager's answers are not examined.
 #pragma once
 
 #include <string>

@@ -40,25 +40,30 @@ std::string UnescapeValue(std::string_view value) {
   return out;
 }
 
-// Exec= holds one argument: "%" doubled, and quoted when it needs it, with
-// a backslash before " ` $ and \ inside the quotes.
-std::string ExecProgram(const std::string& argument) {
-  std::string undoubled;
-  for (size_t i = 0; i < argument.size(); ++i) {
-    undoubled.push_back(argument[i]);
-    if (argument[i] == '%' && i + 1 < argument.size() && argument[i + 1] == '%') ++i;
-  }
-  if (undoubled.size() < 2 || undoubled.front() != '"' || undoubled.back() != '"') return undoubled;
-  std::string out;
-  for (size_t i = 1; i + 1 < undoubled.size(); ++i) {
-    char c = undoubled[i];
-    if (c == '\\' && i + 2 < undoubled.size()) {
-      const char next = undoubled[i + 1];
-      if (next == '"' || next == '`' || next == '$' || next == '\\') c = undoubled[++i];
+// The program of Exec=: its first argument, quoted or not; "%" doubled,
+// and inside quotes a backslash before " ` $ and \.
+std::string ExecProgram(const std::string& exec) {
+  std::string program;
+  size_t i = 0;
+  if (!exec.empty() && exec[0] == '"') {
+    for (i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+      char c = exec[i];
+      if (c == '\\' && i + 1 < exec.size()) {
+        const char next = exec[i + 1];
+        if (next == '"' || next == '`' || next == '$' || next == '\\') c = exec[++i];
+      }
+      program.push_back(c);
     }
-    out.push_back(c);
+    if (i == exec.size()) return {};  // no closing quote
+  } else {
+    program = exec.substr(0, exec.find_first_of(" \t"));
   }
-  return out;
+  std::string undoubled;
+  for (size_t j = 0; j < program.size(); ++j) {
+    undoubled.push_back(program[j]);
+    if (program[j] == '%' && j + 1 < program.size() && program[j + 1] == '%') ++j;
+  }
+  return undoubled;
 }
 
 int HexDigit(char c) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "hotsync/HotSyncBinding.h"
+#include "installer/DesktopIntegration.h"
 #include "installer/FileSteps.h"
 #include "installer/InstallFiles.h"
 #include "installer/InstallRegistry.h"
@@ -65,22 +66,45 @@ bool Uninstaller::Run(std::vector<std::string>& leftBehind) {
     leftBehind.push_back(kPackageRefusal);
     return false;
   }
-  RemoveConduit();
+  const std::string conduitLeft = RemoveConduit();
   RemoveStartMenu(leftBehind);
   RemoveRegistryEntries();
+  RemoveDesktopIntegration(leftBehind);
   RemoveFiles(leftBehind);
-  return leftBehind.empty();
+  const bool removed = leftBehind.empty();
+  if (!conduitLeft.empty()) leftBehind.push_back(conduitLeft);
+  return removed;
 }
 
-void Uninstaller::RemoveConduit() {
+std::string Uninstaller::RemoveConduit() {
   // Only an installation that holds the conduit registered it.
-  if (!Exists(folder_ + files::kConduit)) return;
+  const std::string ownConduit = folder_ + files::kConduit;
+  if (!Exists(ownConduit)) return {};
+  // The registration is for one conduit file; a newer installation elsewhere
+  // registered its own, and removing that would stop HotSync silently.
+  const std::string kept = "The Lockwell Conduit's HotSync registration was left as it is: ";
+  std::string registered;
+  int32_t result = 0;
+  switch (binding_.ReadRegisteredConduit(registered, result)) {
+    case HotSyncBinding::ConduitQuery::kRead:
+      if (!IsSameFile(registered, ownConduit))
+        return kept + "it names " + registered + ", not this folder's.";
+      break;
+    case HotSyncBinding::ConduitQuery::kNoConduitManager:
+      return kept + "Palm Desktop's Conduit Manager (condmgr.dll) could not be loaded.";
+    case HotSyncBinding::ConduitQuery::kCannotReadBack:
+      return kept +
+             "this Conduit Manager cannot tell which conduit file it names (it has no CmGetCreatorName).";
+    case HotSyncBinding::ConduitQuery::kFailed:
+      return kept + "it could not be read back (CmGetCreatorName failed (" + std::to_string(result) + ")).";
+  }
   // As when installing: the manager must not hold the conduit while its
   // registration changes, and runs again afterwards only if it ran before.
   const bool wasRunning = binding_.IsHotSyncRunning();
   binding_.CloseHotSync();
   binding_.RemoveConduit();
   if (wasRunning) binding_.StartHotSync();
+  return {};
 }
 
 void Uninstaller::RemoveFiles(std::vector<std::string>& leftBehind) {
@@ -107,6 +131,22 @@ void Uninstaller::RemoveStartMenu(std::vector<std::string>& leftBehind) {
     }
     RemoveFolder(menu, leftBehind);
   }
+}
+
+void Uninstaller::RemoveDesktopIntegration(std::vector<std::string>& leftBehind) {
+  const DesktopIntegration desktop;
+  // The entry owns the type, the icon and the default: another installation's
+  // stays with all of them.
+  const std::string program = StartMenuEntry::TargetOfFile(desktop.DesktopEntryPath());
+  if (!program.empty() && IsInsideFolder(program)) desktop.Remove(leftBehind);
+}
+
+bool Uninstaller::IsSameFile(const std::string& first, const std::string& second) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  const fs::path a = fs::weakly_canonical(fs::path(first), ignored);
+  const fs::path b = fs::weakly_canonical(fs::path(second), ignored);
+  return !a.empty() && a == b;
 }
 
 bool Uninstaller::IsInsideFolder(const std::string& path) const {

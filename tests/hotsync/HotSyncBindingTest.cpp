@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -479,6 +480,69 @@ TEST_F(HotSyncBindingTest, AFileIsQueuedForAUsersNextHotSync) {
   state.SetResult("PltInstallFile", 3);
   EXPECT_FALSE(binding.QueueHandheldInstall("Alpha", program));
   EXPECT_EQ(state.InstallQueue().size(), 1u);
+}
+
+// The registration read back: the uninstaller decides by it whether the
+// conduit is its own.  The call is optional: without it the Conduit Manager
+// still loads and works, and the binding says it cannot tell.
+TEST_F(HotSyncBindingTest, TheRegisteredConduitIsReadBackWhenTheManagerCan) {
+  using Query = HotSyncBinding::ConduitQuery;
+  const std::string longName = "/opt/" + std::string(3000, 'x') + "/lwconduit.dll";
+  struct Case {
+    const char* what;
+    bool condmgr;                  // condmgr.dll present at all
+    bool withReadBack;             // it exports CmGetCreatorName
+    std::string registered;        // empty: nothing registered
+    std::optional<int32_t> force;  // a forced result of CmGetCreatorName
+    Query expected;
+    std::string path;  // what the caller's text holds afterwards
+    int32_t result;
+  } cases[] = {
+      {"registered",
+       true,
+       true,
+       "/opt/Lockwell/lwconduit.dll",
+       {},
+       Query::kRead,
+       "/opt/Lockwell/lwconduit.dll",
+       0},
+      {"a name longer than the first buffer", true, true, longName, {}, Query::kRead, longName, 0},
+      {"nothing registered", true, true, "", {}, Query::kFailed, "untouched", -1004},
+      {"the call fails", true, true, "/opt/Lockwell/lwconduit.dll", 9, Query::kFailed, "untouched", 9},
+      {"a manager without the call",
+       true,
+       false,
+       "/opt/Lockwell/lwconduit.dll",
+       {},
+       Query::kCannotReadBack,
+       "untouched",
+       0},
+      {"no Conduit Manager", false, true, "", {}, Query::kNoConduitManager, "untouched", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [caseRoot, caseBoot] = NewFolders();
+    Place(caseBoot, "userdata.dll");
+    Place(caseRoot, "hsapi.dll");
+    if (c.condmgr)
+      Place(caseRoot, "condmgr.dll",
+            c.withReadBack ? std::vector<std::string>{} : std::vector<std::string>{"CmGetCreatorName"});
+    fs::remove(state.Folder() + "/conduits.txt");
+    fs::remove(state.Folder() + "/results.txt");
+    if (!c.registered.empty()) {
+      ASSERT_TRUE(state.SetRegistrations({{"Kwlv", "Type", "1"}, {"Kwlv", "Name", c.registered}}));
+    }
+    if (c.force) state.SetResult("CmGetCreatorName", *c.force);
+    HotSyncBinding fresh;
+    fresh.SetBootstrapDirectory(caseBoot);
+    std::string path = "untouched";
+    int32_t result = 0;
+    EXPECT_EQ(fresh.ReadRegisteredConduit(path, result), c.expected);
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(result, c.result);
+    // The optional call missing does not keep the manager from loading.
+    EXPECT_EQ(fresh.LoadConduitManager(), c.condmgr);
+  }
 }
 
 TEST(ProductVersionTest, TextShowsTheBuildOnlyWhenNotZero) {

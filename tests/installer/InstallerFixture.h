@@ -44,6 +44,9 @@ class InstallerFixture : public ::testing::Test {
     WriteWhole(dir + files::kConduit, "conduit");
     for (const char* name : files::kHelpFiles) WriteWhole(dir + name, name);
     fs::copy_file(SimLibrary("userdata.dll"), dir + files::kUserData, fs::copy_options::overwrite_existing);
+#ifdef PROGRAM_ICON_FILE  // a suite that names the icon gets it in its package
+    fs::copy_file(PROGRAM_ICON_FILE, dir + files::kIcon, fs::copy_options::overwrite_existing);
+#endif
   }
 
   // Palm Desktop installed (once per test: its libraries stay loaded): the simulator's state, its HotSync

@@ -90,6 +90,21 @@ PALMSIM_EXPORT int32_t CmSetCreatorValueDword(const char* creatorId, const char*
                  });
 }
 
+// The "Name" field of a registered creator (the conduit's file).
+PALMSIM_EXPORT int32_t CmGetCreatorName(const char* creatorId, char* buffer, int32_t* size) {
+  return RunCall("CmGetCreatorName", {Text(creatorId), std::to_string(size ? *size : 0)},
+                 [&](SimState& state) {
+                   if (creatorId == nullptr || buffer == nullptr || size == nullptr) return kErrBadArgument;
+                   if (!Registered(state, creatorId)) return kErrNoSuchCreator;
+                   std::string name;
+                   for (const auto& r : state.Registrations()) {
+                     if (r.creator == creatorId && r.field == "Name") name = r.value;
+                   }
+                   return CopyOut(name, buffer, size) > 0 ? 0 : kErrBufferTooSmall;
+                 });
+}
+
+static_assert(std::is_same_v<decltype(&CmGetCreatorName), api::CmGetCreatorNameFn>);
 static_assert(std::is_same_v<decltype(&CmRemoveConduitByCreatorID), api::CmRemoveConduitByCreatorIDFn>);
 static_assert(std::is_same_v<decltype(&CmInstallCreator), api::CmInstallCreatorFn>);
 static_assert(std::is_same_v<decltype(&CmSetCreatorValueDword), api::CmSetCreatorValueDwordFn>);

@@ -24,6 +24,7 @@ inline constexpr int32_t kErrCreatorInUse = -1003;
 inline constexpr int32_t kErrNoSuchCreator = -1004;
 inline constexpr int32_t kErrNoSuchFile = -1005;
 inline constexpr int32_t kErrNotRunning = -1006;
+inline constexpr int32_t kErrBufferTooSmall = -1007;
 
 namespace {
 // An address inside the library that includes this header.  Not an exported

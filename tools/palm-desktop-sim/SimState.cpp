@@ -142,6 +142,8 @@ bool SimState::SetRoot(const std::string& root) const {
   return MakeFolders(folder_) && WriteText(File("root.txt"), root + "\n");
 }
 
+bool SimState::MakeRootFolder() const { return MakeFolders(Root()); }
+
 std::vector<User> SimState::Users() const {
   std::vector<User> users;
   for (const auto& row : ReadTable("users.txt")) {

@@ -58,6 +58,8 @@ class SimState {
 
   std::string Root() const;
   bool SetRoot(const std::string& root) const;
+  // Creates the HotSync root folder and the folders above it.
+  bool MakeRootFolder() const;
 
   std::vector<User> Users() const;
   bool SetUsers(const std::vector<User>& users) const;

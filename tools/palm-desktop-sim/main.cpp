@@ -20,7 +20,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: palm-desktop-sim [--state FOLDER] COMMAND ...\n"
                "  The state folder defaults to $PALM_DESKTOP_SIM_DIR.\n"
-               "  init [--root FOLDER] [--running] [--no-libraries] USER...\n"
+               "  init [--root FOLDER] [--running] [--no-libraries] [USER...]\n"
                "      a new HotSync root with these users; the four libraries are copied into it\n"
                "  add-user USER [FOLDER]        another HotSync user (folder: the name)\n"
                "  hotsync USER FILE.lwdb        play a HotSync: FILE becomes the user's\n"
@@ -71,7 +71,10 @@ int Init(const palmsim::SimState& state, std::vector<std::string> args) {
       users.push_back(args[i]);
     }
   }
-  if (!state.SetRoot(root) || !state.SetUsers({}) || !state.SetManagerRunning(running)) {
+  // The root is made here, not only by adding a user: Palm Desktop with no
+  // users yet still has its root, where the libraries go.
+  if (!state.SetRoot(root) || !state.MakeRootFolder() || !state.SetUsers({}) ||
+      !state.SetManagerRunning(running)) {
     std::fprintf(stderr, "palm-desktop-sim: cannot write the state folder %s\n", state.Folder().c_str());
     return 1;
   }

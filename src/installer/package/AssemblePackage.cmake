@@ -20,6 +20,8 @@ else()
   message(WARNING "LockwellPC is not built: the package lacks LockwellPC.dat and setup will stop when it copies it.")
 endif()
 file(COPY_FILE "${LICENSE}" "${OUT}/license.txt")
+# The program's icon, for the desktop's icon theme.
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/../../app/ui/icons/program.png" "${OUT}/lockwell-pc.png")
 
 foreach(name IN LISTS HELP_FILES)
   if(NOT EXISTS "${HELP_DIR}/${name}")
