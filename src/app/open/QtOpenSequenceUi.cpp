@@ -3,6 +3,7 @@
 #include "hotsync/ui/PleaseWaitWindow.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/ErrorDialog.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/Prompter.h"
 #include "vault/ui/ConflictDialog.h"
 
@@ -36,7 +37,8 @@ OpenSequenceUi::ConflictChoice QtOpenSequenceUi::AskOldPassphrase(SecureString& 
 }
 
 void QtOpenSequenceUi::Notice(const std::string& caption, const std::string& text) {
-  prompter_.Message(owner_, Cp1252::ToQString(caption), Cp1252::ToQString(text), Prompter::Buttons::Ok);
+  prompter_.Message(owner_, Cp1252::ToQString(caption), FileNameText::ShowMessage(text),
+                    Prompter::Buttons::Ok);
 }
 
 }  // namespace lockwell

@@ -1,14 +1,15 @@
 #include "app/ui/HelpIndex.h"
 
 #include "app/Settings.h"
-#include "platform/ui/Cp1252.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/Prompter.h"
 
 namespace lockwell {
 
 QUrl HelpIndex::Location(const std::string& installPath) {
   if (installPath.empty()) return QUrl();
-  return QUrl::fromLocalFile(Cp1252::ToQString(installPath + kHelpFile));
+  // "InstallPath" is the installation folder's bytes, as setup wrote them.
+  return QUrl::fromLocalFile(FileNameText::Show(installPath + kHelpFile));
 }
 
 void HelpIndex::Show(Prompter& prompter, QWidget* owner, const std::function<void(const QUrl&)>& open) {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/ui/ControlIds.h"
-#include "platform/ui/Cp1252.h"
 #include "platform/ui/DialogScale.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/SecretText.h"
 #include "storage/ErrorReport.h"
@@ -26,8 +26,10 @@ constexpr QRect kDetailsRect(352, 40, 80, 24);
 constexpr QRect kDetailRect(8, 80, 424, 136);
 constexpr int kGap = 8;
 constexpr int kFullHeight = kDetailRect.y() + kDetailRect.height() + kGap;
-// The summary box grows to show this many lines at most; it scrolls beyond.
+// The summary and detail boxes grow to show this many lines at most; they
+// scroll beyond.
 constexpr int kSummaryMostLines = 12;
+constexpr int kDetailMostLines = 16;
 
 const char* const kDetailsMore = "Details >";
 const char* const kDetailsLess = "< Details";
@@ -70,42 +72,42 @@ ErrorDialog::ErrorDialog(const ErrorList& list, QWidget* owner)
   connect(details_, &QPushButton::clicked, this, &ErrorDialog::ToggleDetails);
 
   std::string summary = list_.Summary();
-  summary_->setPlainText(Cp1252::ToQString(summary));
+  summary_->setPlainText(FileNameText::ShowMessage(summary));
   WipeString(summary);
   // The report ends its lines with CR LF; the box breaks lines at LF alone.
   SecureString report = ErrorReport::Build(list_);
-  QString text = Cp1252::ToQString(report.view());
+  QString text = FileNameText::ShowMessage(report.view());
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   detail_->setPlainText(text);
   SecretText::Wipe(text);
 
   DialogScale::Fit(*this);
-  FitSummary();
+  FitLines(summary_, kSummaryMostLines);
+  FitLines(detail_, kDetailMostLines);
   LayOut();
 }
 
-void ErrorDialog::FitSummary() {
+void ErrorDialog::FitLines(QPlainTextEdit* box, int mostLines) {
   // The box wraps at the width its frame, its scroll bar and the document's
   // margins leave; the lines are measured as the box will break them.
-  const QFontMetrics metrics(summary_->font());
-  const int margin = static_cast<int>(std::ceil(summary_->document()->documentMargin()));
-  const int frame = summary_->frameWidth();
-  const int textWidth =
-      summary_->width() - 2 * frame - summary_->verticalScrollBar()->sizeHint().width() - 2 * margin;
+  const QFontMetrics metrics(box->font());
+  const int margin = static_cast<int>(std::ceil(box->document()->documentMargin()));
+  const int frame = box->frameWidth();
+  const int textWidth = box->width() - 2 * frame - box->verticalScrollBar()->sizeHint().width() - 2 * margin;
   if (textWidth <= 0) return;
   const QRect text =
-      metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, summary_->toPlainText());
+      metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, box->toPlainText());
   // The measure counts the leading between lines, not after the last one.
   const long measured = std::lround(double(text.height() + metrics.leading()) / metrics.lineSpacing());
-  const int lines = std::clamp(static_cast<int>(measured), 1, kSummaryMostLines);
+  const int lines = std::clamp(static_cast<int>(measured), 1, mostLines);
   // The box scrolls unless its last line ends a margin and a pixel above
   // the bottom of its view, below the top margin.
   const int wanted = lines * metrics.lineSpacing() + 3 * margin + 1 + 2 * frame;
-  const int growth = wanted - summary_->height();
+  const int growth = wanted - box->height();
   if (growth <= 0) return;
-  const QRect old = summary_->geometry();
-  summary_->resize(summary_->width(), wanted);
-  DialogScale::OpenBelow(*this, summary_, old, growth);
+  const QRect old = box->geometry();
+  box->resize(box->width(), wanted);
+  DialogScale::OpenBelow(*this, box, old, growth);
 }
 
 void ErrorDialog::ToggleDetails() {

@@ -34,8 +34,8 @@ class ErrorDialog : public QDialog {
   bool DetailsWanted() const { return detailsWanted_; }
 
  private:
-  // Gives the summary box the height its text needs, up to its most lines.
-  void FitSummary();
+  // Gives `box` the height its text needs, up to `mostLines` lines.
+  void FitLines(QPlainTextEdit* box, int mostLines);
   void ToggleDetails();
   // Brings the window in line with the wanted state of the detail box.
   void LayOut();

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QStringDecoder>
+
+#include "platform/ui/Cp1252.h"
+#include "platform/ui/SecretText.h"
 
 namespace lockwell {
 namespace {
@@ -38,6 +42,14 @@ bool HoldsUnreadableTwin(const std::string& folder, std::string_view component) 
 }  // namespace
 
 QString FileNameText::Show(std::string_view bytes) { return Decode(bytes); }
+
+QString FileNameText::ShowMessage(std::string_view bytes) {
+  QStringDecoder locale(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+  QString text = locale.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (!locale.hasError()) return text;
+  SecretText::Wipe(text);
+  return Cp1252::ToQString(bytes);
+}
 
 bool FileNameText::FromQString(const QString& name, std::string& bytes, QString& refusal) {
   refusal.clear();

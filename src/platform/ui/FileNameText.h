@@ -23,6 +23,14 @@ class FileNameText {
   // The name as the user sees it.
   static QString Show(std::string_view bytes);
 
+  // A message of the program that may quote a file name (the error list of
+  // a failed open, a notice about a recover copy): read in the locale's
+  // encoding when the whole text reads in it, so that the name shows as
+  // the file manager shows it; otherwise in Windows-1252, as the texts
+  // from the database are kept.  Windows-1252 text outside ASCII seldom
+  // reads as UTF-8.
+  static QString ShowMessage(std::string_view bytes);
+
   // The bytes of `name` as a Qt widget gave it.  False, with `bytes`
   // emptied and `refusal` set, when a file or folder on the way is there
   // under bytes the locale cannot read, so that `name` stands for it but

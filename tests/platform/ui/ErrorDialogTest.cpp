@@ -116,6 +116,15 @@ TEST_F(ErrorDialogTest, EmptyListAndWindowsTextShowAsTheyShould) {
   ErrorDialog dialog(errors);
   EXPECT_EQ(Box(dialog, ErrorDialog::kSummaryId)->toPlainText(),
             QStringLiteral("Caf\u00E9 \u201Cquoted\u201D"));
+
+  // A file name in a message is the file system's bytes: shown as the
+  // locale reads them, as the file manager shows it.
+  ErrorList named;
+  named.Append(module_, 0x80010000u, "Couldn't open database file /home/j\xC3\xBCrgen/caf\xC3\xA9.lwdb");
+  ErrorDialog withName(named);
+  EXPECT_EQ(Box(withName, ErrorDialog::kSummaryId)->toPlainText(),
+            QStringLiteral("Couldn't open database file /home/j\u00FCrgen/caf\u00E9.lwdb"));
+  EXPECT_TRUE(Box(withName, ErrorDialog::kDetailId)->toPlainText().contains(QStringLiteral("j\u00FCrgen")));
 }
 
 TEST_F(ErrorDialogTest, ShowErrorsRunsTheDialogThroughThePrompterAndKeepsTheList) {
@@ -149,8 +158,9 @@ std::string Sentences(int count) {
 }
 
 // The summary box shows a long summary whole, up to about twelve lines, and
-// scrolls beyond; the detail box and the bottom edge move down with it.
-TEST_F(ErrorDialogTest, SummaryGrowsToShowItsWholeTextUpToTwelveLines) {
+// scrolls beyond; the detail box and the bottom edge move down with it.  The
+// detail box likewise shows its report whole, up to about sixteen lines.
+TEST_F(ErrorDialogTest, SummaryAndDetailsGrowToShowTheirWholeTextUpToTheirMostLines) {
   struct Case {
     const char* name;
     int sentences;
@@ -186,6 +196,13 @@ TEST_F(ErrorDialogTest, SummaryGrowsToShowItsWholeTextUpToTwelveLines) {
       EXPECT_GT(detail.top(), summary->geometry().bottom());
       EXPECT_LT(detail.bottom(), dialog.height());
       EXPECT_GT(dialog.height(), closed + detail.height());
+      QApplication::processEvents();
+      const int detailScroll = Box(dialog, ErrorDialog::kDetailId)->verticalScrollBar()->maximum();
+      if (c.whole) {
+        EXPECT_EQ(detailScroll, 0) << "the report shows whole";
+      } else {
+        EXPECT_GT(detailScroll, 0);
+      }
       dialog.hide();
     }
   }
