@@ -78,7 +78,6 @@ class PalmDatabase {
   static constexpr uint32_t kErrCategoryLimit = 0x80030003;
   static constexpr uint32_t kErrCategoryNameEmpty = 0x80030004;
   static constexpr uint32_t kErrCategoryInvalid = 0x80030005;
-  static constexpr uint32_t kErrPosition = 0x80040000;
   static constexpr uint32_t kWarnDuplicateIds = 0x40010000;
 
   // Groups the changes made while it lives: they reach the file together or
@@ -220,7 +219,8 @@ class PalmDatabase {
 
  private:
   bool RequireOpen(ErrorList& errors);
-  // Palm position -> index entry; fails unless position < record count.
+  // Fails unless position < record count, as the record file refuses a
+  // record it does not hold.
   bool CheckPosition(ErrorList& errors, uint32_t position);
   // Reads the header area; with `repair`, cuts category names that do not
   // end within their slot.

@@ -10,7 +10,9 @@ namespace lockwell {
 
 bool PalmDatabase::CheckPosition(ErrorList& errors, uint32_t position) {
   if (position < index_.Size()) return true;
-  errors.Append(ModuleId(), kErrPosition, "Invalid record position specified");
+  // The record file's own refusal of record position + 1, given here because
+  // position 0xFFFFFFFF would wrap onto the reserved record 0.
+  errors.Append(DatabaseFile::ModuleId(), DatabaseFile::kErrRecordNumber, DatabaseFile::kTextNoSuchRecord);
   return false;
 }
 
@@ -177,7 +179,10 @@ bool PalmDatabase::InsertBeforeNth(ErrorList& errors, uint32_t n, PalmDatabaseRe
 bool PalmDatabase::InsertAt(ErrorList& errors, PalmDatabaseRecord& record, uint32_t position, bool markNew) {
   if (!RequireOpen(errors)) return false;
   if (position > index_.Size()) {
-    errors.Append(ModuleId(), kErrPosition, "Invalid record position specified");
+    // The record file's refusal, before the record is marked or its key
+    // registered.
+    errors.Append(DatabaseFile::ModuleId(), DatabaseFile::kErrRecordNumber,
+                  DatabaseFile::kTextNoSuchPosition);
     return false;
   }
   return InsertRecord(errors, record, position, markNew, true);

@@ -528,49 +528,63 @@ TEST_F(PalmDatabaseRecordsTest, ARecordCanBeWrittenRightAfterItWasInserted) {
   }
 }
 
+// Positions are record-file records p + 1, refused as the record file
+// refuses them (its module and text), -1 included: it must not wrap onto
+// the reserved record 0.
 TEST_F(PalmDatabaseRecordsTest, PositionsOutsideTheRecordsAreRefusedAndRecordZeroStaysReserved) {
   auto db = Create();
   ASSERT_TRUE(db->WriteReservedRecord(errors_, "preferences"));
   R one = MakeRecord(db.get(), 1, false, 0, 0, "one");
   ASSERT_TRUE(db->AppendNew(errors_, one, false));
+  const std::string noRecord = "Invalid record number specified";
+  const std::string noPosition = "Invalid record specified";
   struct Case {
     const char* name;
     std::function<bool(ErrorList&)> op;
+    std::string message;
   } cases[] = {
       {"read at -1",
        [&](ErrorList& e) {
          R r(db.get());
          return db->ReadRecordAt(e, 0xFFFFFFFF, r);
-       }},
+       },
+       noRecord},
       {"read at count",
        [&](ErrorList& e) {
          R r(db.get());
          return db->ReadRecordAt(e, 1, r);
-       }},
+       },
+       noRecord},
       {"prefix at -1",
        [&](ErrorList& e) {
          RecordPrefix p;
          return db->ReadPrefixAt(e, 0xFFFFFFFF, p);
-       }},
-      {"purge at -1", [&](ErrorList& e) { return db->PurgeRecordAt(e, 0xFFFFFFFF); }},
-      {"purge at count", [&](ErrorList& e) { return db->PurgeRecordAt(e, 1); }},
+       },
+       noRecord},
+      {"purge at -1", [&](ErrorList& e) { return db->PurgeRecordAt(e, 0xFFFFFFFF); }, noRecord},
+      {"purge at count", [&](ErrorList& e) { return db->PurgeRecordAt(e, 1); }, noRecord},
       {"insert at -1",
        [&](ErrorList& e) {
          R r = MakeRecord(db.get(), 2, false, 0, 0, "");
          return db->InsertAt(e, r, 0xFFFFFFFF, false);
-       }},
+       },
+       noPosition},
       {"insert past count",
        [&](ErrorList& e) {
          R r = MakeRecord(db.get(), 2, false, 0, 0, "");
          return db->InsertAt(e, r, 2, false);
-       }},
+       },
+       noPosition},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ErrorList errors;
     EXPECT_FALSE(c.op(errors));
-    EXPECT_TRUE(HasDbError(errors, D::kErrPosition, "Invalid record position specified"));
+    ASSERT_EQ(errors.Size(), 1u) << errors.Summary();
+    EXPECT_TRUE(HasError(errors, DatabaseFile::ModuleId(), DatabaseFile::kErrRecordNumber, c.message));
+    EXPECT_EQ(errors.Summary(), c.message);
   }
+  EXPECT_FALSE(db->HasRecordId({2, false})) << "a refused insert registers no key";
   std::string reserved;
   ASSERT_TRUE(db->ReadReservedRecord(errors_, reserved));
   EXPECT_EQ(reserved, "preferences");
