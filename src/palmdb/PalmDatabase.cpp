@@ -235,11 +235,10 @@ bool PalmDatabase::LoadIndex(ErrorList& errors, std::set<RecordKey>& duplicates)
     if (!file_->ReadRecordStart(errors, number, RecordPrefix::kSize, bytes)) return false;
     RecordPrefix prefix;
     if (!RecordPrefix::Decode(bytes, prefix)) {
-      errors.Append(module.Id(), kErrCorruptRecord,
-                    "Record " + std::to_string(number) + " of the database holds " +
-                        std::to_string(bytes.size()) + " bytes, fewer than the " +
-                        std::to_string(RecordPrefix::kSize) +
-                        " every record starts with.  Database corrupt!");
+      // Too short for a prefix: the record reports it as it does whenever it
+      // is decoded ("Insufficient data read from record").
+      PalmDatabaseRecord record(this);
+      record.Deserialize(errors, bytes, number);
       index_.Clear();
       recordIds_.clear();
       return false;

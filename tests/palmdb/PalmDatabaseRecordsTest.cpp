@@ -283,9 +283,8 @@ TEST_F(PalmDatabaseRecordsTest, RecordsTooShortForAPrefixRefuseTheOpen) {
                      {Raw{1}.Bytes(), Raw{2}.Bytes().substr(0, length), Raw{3}.Bytes()});
     ErrorList errors;
     D db(errors, path_, D::kOpenExisting, D::kPalmHeaderSize);
-    EXPECT_TRUE(HasDbError(errors, D::kErrCorruptRecord,
-                           "Record 2 of the database holds " + std::to_string(length) +
-                               " bytes, fewer than the 25 every record starts with.  Database corrupt!"));
+    EXPECT_TRUE(HasRecordError(errors, R::kErrShortRecord, "Insufficient data read from record"));
+    EXPECT_EQ(errors.Summary(), "Insufficient data read from record");
   }
   // Exactly 25 bytes is a record with an empty payload.
   WriteRawDatabase(path_, {Raw{1, 0, 0, 0, 0, ""}});
