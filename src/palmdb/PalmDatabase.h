@@ -71,7 +71,6 @@ class PalmDatabase {
   static constexpr uint32_t kErrInitFailed = 0x80020000;
   static constexpr uint32_t kErrNotFound = 0x80020001;
   static constexpr uint32_t kErrHeaderSize = 0x80020002;
-  static constexpr uint32_t kErrNeverStored = 0x80020003;
   static constexpr uint32_t kErrCategoryNoName = 0x80030000;
   static constexpr uint32_t kErrCategoryNameTooLong = 0x80030001;
   static constexpr uint32_t kErrCategoryExists = 0x80030002;
@@ -157,6 +156,7 @@ class PalmDatabase {
   virtual bool PurgeRecordById(ErrorList& errors, uint32_t recordId, bool desktopId);
   virtual bool PurgeRecordAt(ErrorList& errors, uint32_t position);
   // Stores the record where it was read from; a changed key is registered.
+  // A record never stored fails without an error record.
   virtual bool WriteRecord(ErrorList& errors, PalmDatabaseRecord& record);
   virtual bool SetDefaultCategories(ErrorList& errors);
   virtual bool ListCategories(ErrorList& errors, std::vector<std::string>& names,

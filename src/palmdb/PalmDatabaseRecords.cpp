@@ -298,10 +298,9 @@ bool PalmDatabase::WriteRecord(ErrorList& errors, PalmDatabaseRecord& record) {
   if (!RequireOpen(errors)) return false;
   uint32_t number = 0;
   if (!record.GetPosition(errors, number)) return false;
-  if (number == 0) {
-    errors.Append(ModuleId(), kErrNeverStored, "Cannot write a record that was never stored in the database");
-    return false;
-  }
+  // A record never stored has nothing to be written over: the write fails
+  // without a record of its own, and a caller may insert it instead.
+  if (number == 0) return false;
   if (!CheckPosition(errors, number - 1)) return false;
   const uint32_t position = number - 1;
   const RecordKey stored = index_.At(position).Key();
