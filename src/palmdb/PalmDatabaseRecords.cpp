@@ -141,7 +141,8 @@ bool PalmDatabase::DeleteRecord(ErrorList& errors, PalmDatabaseRecord& record) {
 bool PalmDatabase::InsertRecord(ErrorList& errors, PalmDatabaseRecord& record, uint32_t position,
                                 bool markNew, bool movesOthers) {
   // A refused mark is reported but does not stop the insert.  A record that
-  // is new already needs no mark (and gets no refusal).
+  // is new already needs no mark, and gets no refusal: left in the list, it
+  // would make an insert that succeeded read as a failure.
   if (markNew && record.Status() != PalmDatabaseRecord::STATUS_NEW) record.MarkNew(errors);
   Transaction change(*this);
   const RecordKey key = record.Key();

@@ -450,28 +450,42 @@ TEST_F(PalmDatabaseRecordsTest, InsertBeforeNthCountsLiveRecordsAndMarksNew) {
   EXPECT_TRUE(db->InsertBeforeNth(errors, 0, modified));
   EXPECT_TRUE(HasRecordError(errors, R::kErrCannotMarkNew));
 
-  // A record that is new already takes no mark and no refusal.
-  ErrorList quiet;
-  R fresh(quiet, db.get(), true);
-  fresh.SetPayload(quiet, "w");
-  EXPECT_TRUE(db->AppendNew(quiet, fresh, true));
-  EXPECT_TRUE(quiet.Empty()) << quiet.Summary();
-
   EXPECT_EQ(All(*db), (std::vector<StoredRecord>{{12, true, 2, 0, 0, "z"},
                                                  {1, false, 0, 0, 0, "a"},
                                                  {2, false, 1, 0, 0, ""},
                                                  {10, true, 3, 0, 0, "x"},
                                                  {3, false, 0, 0, 0, "c"},
-                                                 {11, true, 3, 0, 0, "y"},
-                                                 {1, true, 3, 0, 0, "w"}}));
+                                                 {11, true, 3, 0, 0, "y"}}));
   // With a deleted record present, an n between the live and the full count
   // names no live record.
   ErrorList gap;
   R lost = MakeRecord(db.get(), 13, true, 0, 0, "");
-  EXPECT_FALSE(db->InsertBeforeNth(gap, 6, lost));
+  EXPECT_FALSE(db->InsertBeforeNth(gap, 5, lost));
   EXPECT_TRUE(HasDbError(gap, D::kErrNotFound));
   EXPECT_FALSE(db->HasRecordId({13, true}));
   EXPECT_TRUE(db->CheckInvariants());
+}
+
+// A new account is made with a fresh ID, which makes it new, and then
+// inserted with the mark asked for.  MarkNew would refuse a record that is
+// new already and leave that refusal in the caller's list: the insert would
+// succeed while HasErrors tells the caller it failed.
+TEST_F(PalmDatabaseRecordsTest, InsertingARecordThatIsNewAlreadyLeavesNoRefusalToReadAsAFailure) {
+  auto db = Create();
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    ErrorList errors;
+    R fresh(errors, db.get(), true);
+    fresh.SetPayload(errors, "w");
+    const bool ok = how == 0   ? db->AppendNew(errors, fresh, true)
+                    : how == 1 ? db->InsertAt(errors, fresh, 0, true)
+                               : db->InsertBeforeNth(errors, 0, fresh);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(errors.HasErrors()) << errors.Summary();
+    R stored(db.get());
+    ASSERT_TRUE(db->ReadRecordById(errors, See(fresh).recordId, true, stored));
+    EXPECT_EQ(See(stored).status, R::STATUS_NEW);
+  }
 }
 
 TEST_F(PalmDatabaseRecordsTest, WriteRecordRegistersAChangedKey) {
