@@ -216,7 +216,9 @@ class DatabaseFile {
 
   // Appends "<context>: <strerror(errno)>" under `code`.  An open or create
   // failure (kErrOpen) is refined by errno: ENOENT gives kErrNoSuchFile,
-  // EACCES and EPERM give kErrInUse.
+  // EACCES and EPERM give kErrInUse (EPERM is how Linux refuses to write an
+  // immutable or append-only file: a permission the user must fix, as with
+  // EACCES).
   static void ReportIoError(ErrorList& errors, const std::string& context, uint32_t code);
 
  private:
