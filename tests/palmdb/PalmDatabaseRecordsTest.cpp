@@ -238,10 +238,9 @@ TEST_F(PalmDatabaseRecordsTest, DuplicateKeysAreRepairedWithFreshDesktopIdsOnOpe
         {7, true, 3, 0, 3, "r5"}},
        7},
       {"desktop key three times",
-       {{2, 1, 0, 0, 0, "a"}, {2, 1, 1, 0, 0, "b"}, {2, 1, 3, 0, 0, "c"}},
+       {{2, 1, 0, 0, 0, "a"}, {2, 1, 2, 0, 0, "b"}, {2, 1, 3, 0, 0, "c"}},
        2,
-       // The deleted one stays deleted rather than coming back as new.
-       {{3, true, 3, 0, 0, "a"}, {4, true, 1, 0, 0, "b"}, {5, true, 3, 0, 0, "c"}},
+       {{3, true, 3, 0, 0, "a"}, {4, true, 3, 0, 0, "b"}, {5, true, 3, 0, 0, "c"}},
        5},
   };
   for (const Case& c : cases) {
@@ -274,6 +273,29 @@ TEST_F(PalmDatabaseRecordsTest, DuplicateKeysAreRepairedWithFreshDesktopIdsOnOpe
     EXPECT_TRUE(errors.Empty()) << errors.Summary();
     EXPECT_EQ(All(db), c.after);
   }
+}
+
+// A record deleted on the PC has a zeroed payload.  Made new like the
+// other holders of its key, it would go to the handheld at the next HotSync
+// as a new account whose body is zeros; it takes a fresh desktop ID but
+// stays deleted.
+TEST_F(PalmDatabaseRecordsTest, ADeletedDuplicateStaysDeletedSoNoZeroedRecordGoesToTheHandheldAsNew) {
+  const std::string zeros(16, '\0');
+  WriteRawDatabase(path_, {{7, 0, 0, 0, 1, "live"}, {7, 0, R::STATUS_DELETED, 0, 1, zeros}},
+                   RawHeader{.deletedCount = 1, .lastDesktopRecordId = 2});
+  {
+    ErrorList errors;
+    D db(errors, path_, D::kOpenExisting, D::kPalmHeaderSize);
+    ASSERT_TRUE(db.IsOpen()) << errors.Summary();
+    EXPECT_TRUE(HasDbError(errors, D::kWarnDuplicateIds));
+    EXPECT_EQ(All(db), (std::vector<StoredRecord>{{3, true, R::STATUS_NEW, 0, 1, "live"},
+                                                  {4, true, R::STATUS_DELETED, 0, 1, zeros}}));
+    EXPECT_EQ(Count(db, false), 1u);
+  }
+  RawContents raw = ReadRawDatabase(path_);
+  ASSERT_EQ(raw.records.size(), 3u);
+  EXPECT_EQ(raw.records[2], (Raw{4, 1, R::STATUS_DELETED, 0, 1, zeros}.Bytes()));
+  EXPECT_EQ(Word(raw.header, 276), 1u);
 }
 
 TEST_F(PalmDatabaseRecordsTest, RecordsTooShortForAPrefixRefuseTheOpen) {
