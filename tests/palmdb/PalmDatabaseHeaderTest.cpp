@@ -300,7 +300,11 @@ TEST_F(PalmDatabaseHeaderTest, CategoryLookupsCheckTheNumber) {
   }
 }
 
-TEST_F(PalmDatabaseHeaderTest, CategoryNameWithoutNulIsCutToFifteenCharacters) {
+// A name that fills its 16 bytes has no NUL: the conduit and the handheld
+// read names as C strings and would run on into the next slot ("XXX...Next").
+// An open cuts it to the 15 characters a name may have and saves the cut,
+// so the file reads the same for them as for this program.
+TEST_F(PalmDatabaseHeaderTest, ACategoryNameWithoutItsNulIsCutAndSavedSoNoReaderRunsIntoTheNextName) {
   RawHeader header;
   header.names = {"Unfiled", std::string(16, 'X'), "Next"};
   header.uniqIds = {1, 2, 3};

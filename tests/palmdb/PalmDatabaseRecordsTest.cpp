@@ -314,7 +314,12 @@ TEST_F(PalmDatabaseRecordsTest, RecordsTooShortForAPrefixRefuseTheOpen) {
   EXPECT_EQ(All(*db), (std::vector<StoredRecord>{{1, false, 0, 0, 0, ""}}));
 }
 
-TEST_F(PalmDatabaseRecordsTest, AFileWithoutTheReservedRecordGetsOne) {
+// Record 0 holds the preferences and is never an account.  In a file that
+// lacks it, the first account stored would become record 0: taken for the
+// preferences by this program and the conduit alike, and never listed or
+// sent to the handheld.  An open inserts the empty record 0 a new database
+// has.
+TEST_F(PalmDatabaseRecordsTest, AFileWithoutTheReservedRecordGetsOneSoNoAccountIsTakenForThePreferences) {
   WriteRawDatabase(path_, {}, RawHeader());
   {
     ErrorList errors;
