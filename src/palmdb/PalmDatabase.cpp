@@ -57,6 +57,9 @@ void PalmDatabase::ReloadAfterDrop(bool recordsChanged) {
     std::set<RecordKey> duplicates;
     LoadIndex(ignored, duplicates);
   }
+  // The file's count again: right if a change was ever stored, else as the
+  // file came.
+  staleDeletedCount_ = PalmHeaderView(header_).DeletedCount() != index_.DeletedCount();
   ChangesDropped();
 }
 
@@ -174,6 +177,7 @@ bool PalmDatabase::CloseDatabase(ErrorList&) {
   header_.clear();
   recordIds_.clear();
   index_.Clear();
+  staleDeletedCount_ = false;
   return true;
 }
 
@@ -253,9 +257,9 @@ bool PalmDatabase::VerifyAfterOpen(ErrorList& errors) {
   if (!RequireOpen(errors)) return false;
   std::set<RecordKey> duplicates;
   if (!LoadIndex(errors, duplicates)) return false;
-  // deletedCount is recomputed from the records: a count that disagreed
-  // would make GetRecordCount wrong, or wrap below zero.
-  SyncDeletedCount();
+  // The header's deletedCount is left as the file has it: counts are taken
+  // from the records, and the next change stores the right one.
+  staleDeletedCount_ = PalmHeaderView(header_).DeletedCount() != index_.DeletedCount();
   if (duplicates.empty()) return true;
 
   file_->MarkRepaired();
@@ -323,6 +327,7 @@ bool PalmDatabase::TakeNextDesktopRecordId(ErrorList& errors, uint32_t& recordId
 
 void PalmDatabase::SyncDeletedCount() {
   if (!IsOpen() || header_.size() < kPalmHeaderSize) return;
+  staleDeletedCount_ = false;
   PalmHeaderView view(header_);
   if (view.DeletedCount() == index_.DeletedCount()) return;
   view.SetDeletedCount(index_.DeletedCount());
@@ -334,7 +339,8 @@ bool PalmDatabase::CheckInvariants() const {
   if (!IsOpen()) return index_.Size() == 0 && recordIds_.empty();
   if (header_.size() != headerSize_ || headerSize_ < kPalmHeaderSize) return false;
   if (!index_.CheckInvariants()) return false;
-  if (ConstPalmHeaderView(header_).DeletedCount() != index_.DeletedCount()) return false;
+  if (!staleDeletedCount_ && ConstPalmHeaderView(header_).DeletedCount() != index_.DeletedCount())
+    return false;
   std::map<RecordKey, uint32_t> counted;
   for (uint32_t p = 0; p < index_.Size(); ++p) ++counted[index_.At(p).Key()];
   return counted == recordIds_;

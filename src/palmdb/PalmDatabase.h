@@ -32,7 +32,8 @@
 //      records holding them (more than one only while a duplicate awaits
 //      repair);
 //   4. the header's deletedCount equals the number of deleted records after
-//      every operation (it is recomputed on open);
+//      every change of records; an open leaves the count the file came with
+//      (the scans and GetRecordCount count the index, never the header);
 //   5. changeCount_ grows whenever records move, so a record whose stamp
 //      equals it still knows its position.
 #pragma once
@@ -245,7 +246,12 @@ class PalmDatabase {
   // One record fewer holds `key`; the key leaves recordIds_ with the last.
   void ReleaseId(const RecordKey& key);
   // Brings the header's deletedCount in line with the records and saves the
-  // header when it changed; a failed save is not the caller's failure.
+  // header when it changed; a failed save is not the caller's failure.  Run
+  // by every change of records, instead of adding or taking one: a count
+  // that disagreed with the records would otherwise wrap below zero at a
+  // purge, or grow when a deleted record is deleted again, and any reader
+  // that takes the live records as the records less this count would then
+  // miss one or find one too many.
   void SyncDeletedCount();
   bool ReadNextMatching(ErrorList& errors, uint32_t& number, PalmDatabaseRecord& record, bool pending);
   // SaveHeader after a category change; on failure the header bytes in
@@ -260,6 +266,9 @@ class PalmDatabase {
   uint32_t changeCount_ = 0;
   RecordIndex index_;
   int transactions_ = 0;  // open Transactions
+  // The header still holds a deletedCount the file came with that disagrees
+  // with the records (no change has stored the right one yet).
+  bool staleDeletedCount_ = false;
 };
 
 }  // namespace lockwell

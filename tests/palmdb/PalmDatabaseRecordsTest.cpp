@@ -85,7 +85,10 @@ TEST_F(PalmDatabaseRecordsTest, RecordCountLeavesOutTheReservedRecordAndDeletedO
   EXPECT_EQ(Count(*db, true), 5u);
 }
 
-TEST_F(PalmDatabaseRecordsTest, DeletedCountIsRecomputedFromTheRecordsOnOpen) {
+// An open writes no deletedCount of its own: the counts come from the
+// records whatever the header says, and the first change stores the count
+// the records show.
+TEST_F(PalmDatabaseRecordsTest, AnOpenLeavesTheStoredDeletedCountAndCountsTheRecords) {
   for (uint32_t stored : {0u, 7u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(stored);
     WriteRawDatabase(path_, {{1, 0, 1, 0, 0, ""}, {2, 0, 0, 0, 0, "b"}, {3, 0, 1, 0, 0, ""}},
@@ -93,12 +96,58 @@ TEST_F(PalmDatabaseRecordsTest, DeletedCountIsRecomputedFromTheRecordsOnOpen) {
     {
       auto db = Open();
       EXPECT_EQ(Count(*db, false), 1u);
+      EXPECT_EQ(Count(*db, true), 3u);
+      EXPECT_EQ(Word(db->GetHeader(), 276), stored);
       EXPECT_TRUE(db->CheckInvariants());
+    }
+    EXPECT_EQ(Word(ReadRawDatabase(path_).header, 276), stored);
+    {
+      auto db = Open();
       ASSERT_TRUE(db->PurgeAllDeleted(errors_)) << errors_.Summary();
       EXPECT_EQ(Count(*db, false), 1u);
       EXPECT_EQ(Count(*db, true), 1u);
+      EXPECT_TRUE(db->CheckInvariants());
     }
     EXPECT_EQ(Word(ReadRawDatabase(path_).header, 276), 0u);
+  }
+}
+
+// Adding one at a delete and taking one at a purge would carry a wrong
+// count along and make it worse: a purge of a deleted record in a file that
+// counts none would wrap it to 0xFFFFFFFF, and deleting a record that is
+// deleted already would count it twice.  Whatever reads the live records as
+// the records less this count would then miss accounts or find phantoms.
+TEST_F(PalmDatabaseRecordsTest, TheDeletedCountIsTakenFromTheRecordsSoItNeitherWrapsNorCountsTwice) {
+  struct Case {
+    const char* name;
+    uint32_t stored;
+    std::function<bool(PalmDatabase&, ErrorList&)> change;
+    uint32_t after;
+  } cases[] = {
+      {"purge with none counted", 0, [](PalmDatabase& db, ErrorList& e) { return db.PurgeRecordAt(e, 0); },
+       0},
+      {"purge by ID with none counted", 0,
+       [](PalmDatabase& db, ErrorList& e) { return db.PurgeRecordById(e, 1, false); }, 0},
+      {"deleted again", 1,
+       [](PalmDatabase& db, ErrorList& e) {
+         R record(&db);
+         return db.ReadRecordAt(e, 0, record) && db.DeleteRecord(e, record);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRawDatabase(path_, {{1, 0, R::STATUS_DELETED, 0, 0, ""}, {2, 0, 0, 0, 0, "b"}},
+                     RawHeader{.deletedCount = c.stored});
+    {
+      auto db = Open();
+      ErrorList errors;
+      ASSERT_TRUE(c.change(*db, errors)) << errors.Summary();
+      EXPECT_EQ(Word(db->GetHeader(), 276), c.after);
+      EXPECT_EQ(Count(*db, false), 1u);
+      EXPECT_TRUE(db->CheckInvariants());
+    }
+    EXPECT_EQ(Word(ReadRawDatabase(path_).header, 276), c.after);
   }
 }
 
