@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "palmdb/PalmDatabase.h"
+#include "palmdb/PalmDatabaseRecord.h"
 #include "storage/DatabaseFile.h"
 #include "vault/LockwellDatabase.h"
 
@@ -24,13 +25,14 @@ bool CountAccounts(const std::string& path, const SecureString& passphrase, uint
 bool IsDamagedFileFailure(const ErrorList& errors) {
   const int32_t file = DatabaseFile::ModuleId();
   const int32_t palm = PalmDatabase::ModuleId();
-  // A read that comes up short at open is a file cut short.
+  // A read that comes up short at open is a file cut short; so is a record
+  // too short for the prefix every record starts with.
   return errors.Contains(file, DatabaseFile::kErrCorrupt) || errors.Contains(file, DatabaseFile::kErrRead) ||
          errors.Contains(file, DatabaseFile::kErrBadMagic) ||
          errors.Contains(file, DatabaseFile::kErrHeaderSize) ||
          errors.Contains(palm, PalmDatabase::kErrHeaderSize) ||
          errors.Contains(palm, PalmDatabase::kErrHeaderTooSmall) ||
-         errors.Contains(palm, PalmDatabase::kErrCorruptRecord);
+         errors.Contains(PalmDatabaseRecord::ModuleId(), PalmDatabaseRecord::kErrShortRecord);
 }
 
 std::vector<RecoveryCandidate> FindRecoveryCandidates(const std::string& path, const SecureString& passphrase,

@@ -57,6 +57,9 @@ void PalmDatabase::ReloadAfterDrop(bool recordsChanged) {
     std::set<RecordKey> duplicates;
     LoadIndex(ignored, duplicates);
   }
+  // The file's count again: right if a change was ever stored, else as the
+  // file came.
+  staleDeletedCount_ = PalmHeaderView(header_).DeletedCount() != index_.DeletedCount();
   ChangesDropped();
 }
 
@@ -174,6 +177,7 @@ bool PalmDatabase::CloseDatabase(ErrorList&) {
   header_.clear();
   recordIds_.clear();
   index_.Clear();
+  staleDeletedCount_ = false;
   return true;
 }
 
@@ -235,11 +239,10 @@ bool PalmDatabase::LoadIndex(ErrorList& errors, std::set<RecordKey>& duplicates)
     if (!file_->ReadRecordStart(errors, number, RecordPrefix::kSize, bytes)) return false;
     RecordPrefix prefix;
     if (!RecordPrefix::Decode(bytes, prefix)) {
-      errors.Append(module.Id(), kErrCorruptRecord,
-                    "Record " + std::to_string(number) + " of the database holds " +
-                        std::to_string(bytes.size()) + " bytes, fewer than the " +
-                        std::to_string(RecordPrefix::kSize) +
-                        " every record starts with.  Database corrupt!");
+      // Too short for a prefix: the record reports it as it does whenever it
+      // is decoded ("Insufficient data read from record").
+      PalmDatabaseRecord record(this);
+      record.Deserialize(errors, bytes, number);
       index_.Clear();
       recordIds_.clear();
       return false;
@@ -254,9 +257,9 @@ bool PalmDatabase::VerifyAfterOpen(ErrorList& errors) {
   if (!RequireOpen(errors)) return false;
   std::set<RecordKey> duplicates;
   if (!LoadIndex(errors, duplicates)) return false;
-  // deletedCount is recomputed from the records: a count that disagreed
-  // would make GetRecordCount wrong, or wrap below zero.
-  SyncDeletedCount();
+  // The header's deletedCount is left as the file has it: counts are taken
+  // from the records, and the next change stores the right one.
+  staleDeletedCount_ = PalmHeaderView(header_).DeletedCount() != index_.DeletedCount();
   if (duplicates.empty()) return true;
 
   file_->MarkRepaired();
@@ -324,6 +327,7 @@ bool PalmDatabase::TakeNextDesktopRecordId(ErrorList& errors, uint32_t& recordId
 
 void PalmDatabase::SyncDeletedCount() {
   if (!IsOpen() || header_.size() < kPalmHeaderSize) return;
+  staleDeletedCount_ = false;
   PalmHeaderView view(header_);
   if (view.DeletedCount() == index_.DeletedCount()) return;
   view.SetDeletedCount(index_.DeletedCount());
@@ -335,7 +339,8 @@ bool PalmDatabase::CheckInvariants() const {
   if (!IsOpen()) return index_.Size() == 0 && recordIds_.empty();
   if (header_.size() != headerSize_ || headerSize_ < kPalmHeaderSize) return false;
   if (!index_.CheckInvariants()) return false;
-  if (ConstPalmHeaderView(header_).DeletedCount() != index_.DeletedCount()) return false;
+  if (!staleDeletedCount_ && ConstPalmHeaderView(header_).DeletedCount() != index_.DeletedCount())
+    return false;
   std::map<RecordKey, uint32_t> counted;
   for (uint32_t p = 0; p < index_.Size(); ++p) ++counted[index_.At(p).Key()];
   return counted == recordIds_;

@@ -32,7 +32,8 @@
 //      records holding them (more than one only while a duplicate awaits
 //      repair);
 //   4. the header's deletedCount equals the number of deleted records after
-//      every operation (it is recomputed on open);
+//      every change of records; an open leaves the count the file came with
+//      (the scans and GetRecordCount count the index, never the header);
 //   5. changeCount_ grows whenever records move, so a record whose stamp
 //      equals it still knows its position.
 #pragma once
@@ -71,14 +72,12 @@ class PalmDatabase {
   static constexpr uint32_t kErrInitFailed = 0x80020000;
   static constexpr uint32_t kErrNotFound = 0x80020001;
   static constexpr uint32_t kErrHeaderSize = 0x80020002;
-  static constexpr uint32_t kErrNeverStored = 0x80020003;
   static constexpr uint32_t kErrCategoryNoName = 0x80030000;
   static constexpr uint32_t kErrCategoryNameTooLong = 0x80030001;
   static constexpr uint32_t kErrCategoryExists = 0x80030002;
   static constexpr uint32_t kErrCategoryLimit = 0x80030003;
   static constexpr uint32_t kErrCategoryNameEmpty = 0x80030004;
   static constexpr uint32_t kErrCategoryInvalid = 0x80030005;
-  static constexpr uint32_t kErrPosition = 0x80040000;
   static constexpr uint32_t kWarnDuplicateIds = 0x40010000;
 
   // Groups the changes made while it lives: they reach the file together or
@@ -158,6 +157,7 @@ class PalmDatabase {
   virtual bool PurgeRecordById(ErrorList& errors, uint32_t recordId, bool desktopId);
   virtual bool PurgeRecordAt(ErrorList& errors, uint32_t position);
   // Stores the record where it was read from; a changed key is registered.
+  // A record never stored fails without an error record.
   virtual bool WriteRecord(ErrorList& errors, PalmDatabaseRecord& record);
   virtual bool SetDefaultCategories(ErrorList& errors);
   virtual bool ListCategories(ErrorList& errors, std::vector<std::string>& names,
@@ -220,7 +220,8 @@ class PalmDatabase {
 
  private:
   bool RequireOpen(ErrorList& errors);
-  // Palm position -> index entry; fails unless position < record count.
+  // Fails unless position < record count, as the record file refuses a
+  // record it does not hold.
   bool CheckPosition(ErrorList& errors, uint32_t position);
   // Reads the header area; with `repair`, cuts category names that do not
   // end within their slot.
@@ -245,7 +246,12 @@ class PalmDatabase {
   // One record fewer holds `key`; the key leaves recordIds_ with the last.
   void ReleaseId(const RecordKey& key);
   // Brings the header's deletedCount in line with the records and saves the
-  // header when it changed; a failed save is not the caller's failure.
+  // header when it changed; a failed save is not the caller's failure.  Run
+  // by every change of records, instead of adding or taking one: a count
+  // that disagreed with the records would otherwise wrap below zero at a
+  // purge, or grow when a deleted record is deleted again, and any reader
+  // that takes the live records as the records less this count would then
+  // miss one or find one too many.
   void SyncDeletedCount();
   bool ReadNextMatching(ErrorList& errors, uint32_t& number, PalmDatabaseRecord& record, bool pending);
   // SaveHeader after a category change; on failure the header bytes in
@@ -260,6 +266,9 @@ class PalmDatabase {
   uint32_t changeCount_ = 0;
   RecordIndex index_;
   int transactions_ = 0;  // open Transactions
+  // The header still holds a deletedCount the file came with that disagrees
+  // with the records (no change has stored the right one yet).
+  bool staleDeletedCount_ = false;
 };
 
 }  // namespace lockwell

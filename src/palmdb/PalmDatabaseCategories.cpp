@@ -119,20 +119,23 @@ bool PalmDatabase::RenameCategory(ErrorList& errors, uint32_t category, const st
     return false;
   }
   const std::string_view wanted = CName(name);
-  // An empty name would free the slot while its records still point at it.
-  if (wanted.empty()) {
-    errors.Append(ModuleId(), kErrCategoryNameEmpty, "Must specify a new name for the category!");
-    return false;
-  }
   if (wanted.size() >= kCategoryNameSize) {
     errors.Append(ModuleId(), kErrCategoryNameTooLong, "Category name specified is too long");
     return false;
   }
+  // Free slots count too: an empty name equals theirs.
   for (uint32_t i = 0; i < kCategoryCount; ++i) {
     if (i != category && view.CategoryName(i) == wanted) {
       errors.Append(ModuleId(), kErrCategoryExists, "Category name specified already exists");
       return false;
     }
+  }
+  // With every slot named, an empty name matches none; it is refused all the
+  // same, since the slot would then read as free while its records still
+  // point at it.
+  if (wanted.empty()) {
+    errors.Append(ModuleId(), kErrCategoryNameEmpty, "Must specify a new name for the category!");
+    return false;
   }
   const std::string before = view.Snapshot();
   view.SetCategoryName(category, wanted);

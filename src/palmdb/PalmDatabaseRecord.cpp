@@ -124,9 +124,17 @@ bool PalmDatabaseRecord::AssignNewId(ErrorList& errors) {
   recordId_ = id;
   if (!database_->SaveHeader(errors)) return false;
   desktopId_ = true;
-  // The handheld has never seen this ID, so whatever the record was before,
-  // the next HotSync must carry it across as a new record.
-  status_ = STATUS_NEW;
+  // The handheld has never seen this ID, so a record changed on the PC (a
+  // pasted copy of an account, say) is made new where MarkNew would refuse:
+  // stored as modified under an unknown ID it would never reach the
+  // handheld as a new record, and the refusal, left in the caller's list,
+  // would read as a failure of a call that succeeded.  Other statuses go
+  // through MarkNew, whose refusal does not fail this call.
+  if (status_ == STATUS_MODIFIED || status_ == STATUS_NEW) {
+    status_ = STATUS_NEW;
+  } else {
+    MarkNew(errors);
+  }
   position_ = 0;
   return true;
 }

@@ -18,7 +18,8 @@
 //   3        MarkModified   3 (a record made on the PC stays new)
 //   1        MarkModified   refused
 //   any      MarkDeleted    1 (payload bytes overwritten with zeros)
-//   any      AssignNewId    3 (the fresh ID is unknown to the handheld)
+//   0, 2, 3  AssignNewId    3 (the fresh ID is unknown to the handheld)
+//   1        AssignNewId    1, MarkNew's refusal reported (the ID is taken)
 //   any      SetStatus      the value given
 #pragma once
 

@@ -10,7 +10,9 @@ namespace lockwell {
 
 bool PalmDatabase::CheckPosition(ErrorList& errors, uint32_t position) {
   if (position < index_.Size()) return true;
-  errors.Append(ModuleId(), kErrPosition, "Invalid record position specified");
+  // The record file's own refusal of record position + 1, given here because
+  // position 0xFFFFFFFF would wrap onto the reserved record 0.
+  errors.Append(DatabaseFile::ModuleId(), DatabaseFile::kErrRecordNumber, DatabaseFile::kTextNoSuchRecord);
   return false;
 }
 
@@ -139,7 +141,8 @@ bool PalmDatabase::DeleteRecord(ErrorList& errors, PalmDatabaseRecord& record) {
 bool PalmDatabase::InsertRecord(ErrorList& errors, PalmDatabaseRecord& record, uint32_t position,
                                 bool markNew, bool movesOthers) {
   // A refused mark is reported but does not stop the insert.  A record that
-  // is new already needs no mark (and gets no refusal).
+  // is new already needs no mark, and gets no refusal: left in the list, it
+  // would make an insert that succeeded read as a failure.
   if (markNew && record.Status() != PalmDatabaseRecord::STATUS_NEW) record.MarkNew(errors);
   Transaction change(*this);
   const RecordKey key = record.Key();
@@ -177,7 +180,10 @@ bool PalmDatabase::InsertBeforeNth(ErrorList& errors, uint32_t n, PalmDatabaseRe
 bool PalmDatabase::InsertAt(ErrorList& errors, PalmDatabaseRecord& record, uint32_t position, bool markNew) {
   if (!RequireOpen(errors)) return false;
   if (position > index_.Size()) {
-    errors.Append(ModuleId(), kErrPosition, "Invalid record position specified");
+    // The record file's refusal, before the record is marked or its key
+    // registered.
+    errors.Append(DatabaseFile::ModuleId(), DatabaseFile::kErrRecordNumber,
+                  DatabaseFile::kTextNoSuchPosition);
     return false;
   }
   return InsertRecord(errors, record, position, markNew, true);
@@ -293,10 +299,9 @@ bool PalmDatabase::WriteRecord(ErrorList& errors, PalmDatabaseRecord& record) {
   if (!RequireOpen(errors)) return false;
   uint32_t number = 0;
   if (!record.GetPosition(errors, number)) return false;
-  if (number == 0) {
-    errors.Append(ModuleId(), kErrNeverStored, "Cannot write a record that was never stored in the database");
-    return false;
-  }
+  // A record never stored has nothing to be written over: the write fails
+  // without a record of its own, and a caller may insert it instead.
+  if (number == 0) return false;
   if (!CheckPosition(errors, number - 1)) return false;
   const uint32_t position = number - 1;
   const RecordKey stored = index_.At(position).Key();

@@ -325,7 +325,7 @@ bool DatabaseFile::ReadData(uint64_t offset, void* data, size_t size, size_t& go
 
 bool DatabaseFile::Locate(ErrorList& errors, uint32_t number, uint32_t& size) {
   if (number >= count_) {
-    errors.Append(ModuleId(), kErrRecordNumber, "Invalid record number specified");
+    errors.Append(ModuleId(), kErrRecordNumber, kTextNoSuchRecord);
     return false;
   }
   const uint32_t offset = recordOffsets_[number];
@@ -422,7 +422,7 @@ bool DatabaseFile::AllocateBlock(ErrorList& errors, const std::string& bytes, ui
 bool DatabaseFile::InsertRecord(ErrorList& errors, uint32_t position, const std::string& data) {
   if (!CheckOpen(errors)) return false;
   if (position > count_) {
-    errors.Append(ModuleId(), kErrRecordNumber, "Invalid record specified");
+    errors.Append(ModuleId(), kErrRecordNumber, kTextNoSuchPosition);
     return false;
   }
   return Changing(errors, [&] {
@@ -463,7 +463,7 @@ bool DatabaseFile::GrowIndex(ErrorList& errors) {
 bool DatabaseFile::DeleteRecord(ErrorList& errors, uint32_t number) {
   if (!CheckOpen(errors)) return false;
   if (number >= count_) {
-    errors.Append(ModuleId(), kErrRecordNumber, "Invalid record specified");
+    errors.Append(ModuleId(), kErrRecordNumber, kTextNoSuchPosition);
     return false;
   }
   return Changing(errors, [&] {

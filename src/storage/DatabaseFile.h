@@ -123,6 +123,11 @@ class DatabaseFile {
   static constexpr uint32_t kErrRecordNumber = 0x80040000;
   static constexpr uint32_t kErrBatchOpen = 0x80050000;
   static constexpr uint32_t kWarnRecoverKept = 0x40020000;
+  // The texts of kErrRecordNumber: a read or write of a record that is not
+  // there, and an insert or delete at a position that is not.  A layer above
+  // that checks a number before it reaches the file refuses with these too.
+  static constexpr const char* kTextNoSuchRecord = "Invalid record number specified";
+  static constexpr const char* kTextNoSuchPosition = "Invalid record specified";
   // The commit write and every header change it carries lie below this
   // offset: the file's first disk sector.
   static constexpr uint32_t kAtomicSpan = 512;
@@ -211,7 +216,9 @@ class DatabaseFile {
 
   // Appends "<context>: <strerror(errno)>" under `code`.  An open or create
   // failure (kErrOpen) is refined by errno: ENOENT gives kErrNoSuchFile,
-  // EACCES and EPERM give kErrInUse.
+  // EACCES and EPERM give kErrInUse (EPERM is how Linux refuses to write an
+  // immutable or append-only file: a permission the user must fix, as with
+  // EACCES).
   static void ReportIoError(ErrorList& errors, const std::string& context, uint32_t code);
 
  private:

@@ -274,6 +274,24 @@ TEST_F(CliTest, CorruptFile) {
     }
     EXPECT_EQ(ReadWhole(Db()), file.bytes) << file.name;
   }
+
+  // A sound record file whose account record is too short for the prefix
+  // every record starts with: damaged, as the others.
+  std::filesystem::remove(Db());
+  Create();
+  {
+    ErrorList errors;
+    uint32_t headerSize = 0;
+    DatabaseFile file(errors, Db(), DatabaseFile::kOpenExisting, headerSize);
+    ASSERT_TRUE(file.AppendRecord(errors, std::string(24, '\x01'))) << errors.Summary();
+  }
+  const std::string shortRecord = ReadWhole(Db());
+  const CliResult r = Run(WithDb({"ls", "-v"}, Db()));
+  EXPECT_EQ(r.code, 6) << r.err;
+  EXPECT_NE(r.err.find("Tallmark PalmDatabaseRecord Class 0x80020001: Insufficient data read from record"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadWhole(Db()), shortRecord);
 }
 
 TEST_F(CliTest, UsageErrors) {

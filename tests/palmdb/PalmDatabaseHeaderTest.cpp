@@ -181,9 +181,8 @@ TEST_F(PalmDatabaseHeaderTest, RenameCategoryRules) {
       {16, "Misc", D::kErrCategoryInvalid, cannot},
       {ALL_CATEGORIES, "Misc", D::kErrCategoryInvalid, cannot},
       {7, "Misc", D::kErrCategoryNoName, "Cannot set category name: Category has no name"},
-      // An empty name would free a slot its records still point at; refused
-      // whether or not another slot is free.
-      {3, "", D::kErrCategoryNameEmpty, "Must specify a new name for the category!"},
+      // The empty name of free slot 7 is taken.
+      {3, "", D::kErrCategoryExists, "Category name specified already exists"},
       {3, "sixteen chars!!!", D::kErrCategoryNameTooLong, "Category name specified is too long"},
       {3, "Cat 4", D::kErrCategoryExists, "Category name specified already exists"},
       {3, "Unfiled", D::kErrCategoryExists, "Category name specified already exists"},
@@ -206,13 +205,25 @@ TEST_F(PalmDatabaseHeaderTest, RenameCategoryRules) {
       EXPECT_EQ(after, before);
     }
   }
+}
 
-  // With every slot named, the empty name is refused all the same.
-  ASSERT_TRUE(db->AddCategory(errors, "Seven", slot));
-  ErrorList full;
-  EXPECT_FALSE(db->RenameCategory(full, 3, ""));
-  EXPECT_TRUE(HasDbError(full, D::kErrCategoryNameEmpty));
-  EXPECT_EQ(Names(*db).size(), 16u);
+// Renamed to "" the slot would read as free: its accounts would sit in a
+// category that is not listed (lockwell check reports them), and the next
+// category added would take them over.  So with no free slot to match, the
+// empty name is still refused.
+TEST_F(PalmDatabaseHeaderTest, AnEmptyNameIsRefusedWithEveryCategoryNamedSoNoAccountsAreLeftNameless) {
+  WriteRawDatabase(path_, {{1, 0, R::STATUS_UNCHANGED, 0, 3, "in three"}});
+  {
+    auto db = Open();
+    uint32_t slot = 0;
+    for (int i = 1; i < 16; ++i) ASSERT_TRUE(db->AddCategory(errors_, "Cat " + std::to_string(i), slot));
+    ErrorList errors;
+    EXPECT_FALSE(db->RenameCategory(errors, 3, ""));
+    EXPECT_TRUE(HasDbError(errors, D::kErrCategoryNameEmpty, "Must specify a new name for the category!"));
+    EXPECT_EQ(errors.Size(), 1u) << errors.Summary();
+    EXPECT_EQ(Names(*db).size(), 16u);
+  }
+  EXPECT_EQ(ReadRawDatabase(path_).header.substr(2 + 16 * 3, 16), "Cat 3" + std::string(11, '\0'));
 }
 
 TEST_F(PalmDatabaseHeaderTest, RenameMarksTheCategoryAsRenamedOnThePc) {
@@ -289,7 +300,11 @@ TEST_F(PalmDatabaseHeaderTest, CategoryLookupsCheckTheNumber) {
   }
 }
 
-TEST_F(PalmDatabaseHeaderTest, CategoryNameWithoutNulIsCutToFifteenCharacters) {
+// A name that fills its 16 bytes has no NUL: the conduit and the handheld
+// read names as C strings and would run on into the next slot ("XXX...Next").
+// An open cuts it to the 15 characters a name may have and saves the cut,
+// so the file reads the same for them as for this program.
+TEST_F(PalmDatabaseHeaderTest, ACategoryNameWithoutItsNulIsCutAndSavedSoNoReaderRunsIntoTheNextName) {
   RawHeader header;
   header.names = {"Unfiled", std::string(16, 'X'), "Next"};
   header.uniqIds = {1, 2, 3};

@@ -50,11 +50,9 @@ TEST_F(PalmDatabaseRecordTest, StatusChangesFollowTheTransitionTable) {
       {"payload of unchanged", 0, setPayload, true, 2, 0},
       {"payload of deleted", 1, setPayload, true, 1, 0},
       {"payload of new", 3, setPayload, true, 3, 0},
-      // A fresh desktop ID is unknown to the handheld: always new.
       {"new ID for unchanged", 0, assignNewId, true, 3, 0},
-      {"new ID for deleted", 1, assignNewId, true, 3, 0},
-      {"new ID for modified", 2, assignNewId, true, 3, 0},
-      {"new ID for new", 3, assignNewId, true, 3, 0},
+      // MarkNew's refusal is reported; the ID is given all the same.
+      {"new ID for deleted", 1, assignNewId, true, 1, R::kErrCannotMarkNew},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,6 +66,27 @@ TEST_F(PalmDatabaseRecordTest, StatusChangesFollowTheTransitionTable) {
     } else {
       EXPECT_TRUE(errors.Empty()) << errors.Summary();
     }
+  }
+}
+
+// A pasted copy of an account is read, moved to its category (which marks
+// it modified) and given a fresh desktop ID.  MarkNew alone would refuse
+// it: the copy would be stored as modified under an ID the handheld has
+// never seen, so the next HotSync would not send it as a new record, and the
+// refusal would sit in the caller's list as an error although the call
+// succeeded.
+TEST_F(PalmDatabaseRecordTest, AFreshIdMakesAChangedRecordNewSoACopyReachesTheHandheldWithoutARefusal) {
+  auto db = Create();
+  for (uint32_t from : {R::STATUS_MODIFIED, R::STATUS_NEW}) {
+    SCOPED_TRACE(from);
+    R record = MakeRecord(db.get(), 40, false, from, 1, "payload");
+    ErrorList errors;
+    ASSERT_TRUE(record.AssignNewId(errors));
+    EXPECT_TRUE(errors.Empty()) << errors.Summary();
+    StoredRecord seen = See(record);
+    EXPECT_TRUE(seen.desktopId);
+    EXPECT_NE(seen.recordId, 40u);
+    EXPECT_EQ(seen.status, R::STATUS_NEW);
   }
 }
 

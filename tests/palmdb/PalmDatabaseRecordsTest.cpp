@@ -85,7 +85,10 @@ TEST_F(PalmDatabaseRecordsTest, RecordCountLeavesOutTheReservedRecordAndDeletedO
   EXPECT_EQ(Count(*db, true), 5u);
 }
 
-TEST_F(PalmDatabaseRecordsTest, DeletedCountIsRecomputedFromTheRecordsOnOpen) {
+// An open writes no deletedCount of its own: the counts come from the
+// records whatever the header says, and the first change stores the count
+// the records show.
+TEST_F(PalmDatabaseRecordsTest, AnOpenLeavesTheStoredDeletedCountAndCountsTheRecords) {
   for (uint32_t stored : {0u, 7u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(stored);
     WriteRawDatabase(path_, {{1, 0, 1, 0, 0, ""}, {2, 0, 0, 0, 0, "b"}, {3, 0, 1, 0, 0, ""}},
@@ -93,12 +96,58 @@ TEST_F(PalmDatabaseRecordsTest, DeletedCountIsRecomputedFromTheRecordsOnOpen) {
     {
       auto db = Open();
       EXPECT_EQ(Count(*db, false), 1u);
+      EXPECT_EQ(Count(*db, true), 3u);
+      EXPECT_EQ(Word(db->GetHeader(), 276), stored);
       EXPECT_TRUE(db->CheckInvariants());
+    }
+    EXPECT_EQ(Word(ReadRawDatabase(path_).header, 276), stored);
+    {
+      auto db = Open();
       ASSERT_TRUE(db->PurgeAllDeleted(errors_)) << errors_.Summary();
       EXPECT_EQ(Count(*db, false), 1u);
       EXPECT_EQ(Count(*db, true), 1u);
+      EXPECT_TRUE(db->CheckInvariants());
     }
     EXPECT_EQ(Word(ReadRawDatabase(path_).header, 276), 0u);
+  }
+}
+
+// Adding one at a delete and taking one at a purge would carry a wrong
+// count along and make it worse: a purge of a deleted record in a file that
+// counts none would wrap it to 0xFFFFFFFF, and deleting a record that is
+// deleted already would count it twice.  Whatever reads the live records as
+// the records less this count would then miss accounts or find phantoms.
+TEST_F(PalmDatabaseRecordsTest, TheDeletedCountIsTakenFromTheRecordsSoItNeitherWrapsNorCountsTwice) {
+  struct Case {
+    const char* name;
+    uint32_t stored;
+    std::function<bool(PalmDatabase&, ErrorList&)> change;
+    uint32_t after;
+  } cases[] = {
+      {"purge with none counted", 0, [](PalmDatabase& db, ErrorList& e) { return db.PurgeRecordAt(e, 0); },
+       0},
+      {"purge by ID with none counted", 0,
+       [](PalmDatabase& db, ErrorList& e) { return db.PurgeRecordById(e, 1, false); }, 0},
+      {"deleted again", 1,
+       [](PalmDatabase& db, ErrorList& e) {
+         R record(&db);
+         return db.ReadRecordAt(e, 0, record) && db.DeleteRecord(e, record);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRawDatabase(path_, {{1, 0, R::STATUS_DELETED, 0, 0, ""}, {2, 0, 0, 0, 0, "b"}},
+                     RawHeader{.deletedCount = c.stored});
+    {
+      auto db = Open();
+      ErrorList errors;
+      ASSERT_TRUE(c.change(*db, errors)) << errors.Summary();
+      EXPECT_EQ(Word(db->GetHeader(), 276), c.after);
+      EXPECT_EQ(Count(*db, false), 1u);
+      EXPECT_TRUE(db->CheckInvariants());
+    }
+    EXPECT_EQ(Word(ReadRawDatabase(path_).header, 276), c.after);
   }
 }
 
@@ -238,10 +287,9 @@ TEST_F(PalmDatabaseRecordsTest, DuplicateKeysAreRepairedWithFreshDesktopIdsOnOpe
         {7, true, 3, 0, 3, "r5"}},
        7},
       {"desktop key three times",
-       {{2, 1, 0, 0, 0, "a"}, {2, 1, 1, 0, 0, "b"}, {2, 1, 3, 0, 0, "c"}},
+       {{2, 1, 0, 0, 0, "a"}, {2, 1, 2, 0, 0, "b"}, {2, 1, 3, 0, 0, "c"}},
        2,
-       // The deleted one stays deleted rather than coming back as new.
-       {{3, true, 3, 0, 0, "a"}, {4, true, 1, 0, 0, "b"}, {5, true, 3, 0, 0, "c"}},
+       {{3, true, 3, 0, 0, "a"}, {4, true, 3, 0, 0, "b"}, {5, true, 3, 0, 0, "c"}},
        5},
   };
   for (const Case& c : cases) {
@@ -276,6 +324,29 @@ TEST_F(PalmDatabaseRecordsTest, DuplicateKeysAreRepairedWithFreshDesktopIdsOnOpe
   }
 }
 
+// A record deleted on the PC has a zeroed payload.  Made new like the
+// other holders of its key, it would go to the handheld at the next HotSync
+// as a new account whose body is zeros; it takes a fresh desktop ID but
+// stays deleted.
+TEST_F(PalmDatabaseRecordsTest, ADeletedDuplicateStaysDeletedSoNoZeroedRecordGoesToTheHandheldAsNew) {
+  const std::string zeros(16, '\0');
+  WriteRawDatabase(path_, {{7, 0, 0, 0, 1, "live"}, {7, 0, R::STATUS_DELETED, 0, 1, zeros}},
+                   RawHeader{.deletedCount = 1, .lastDesktopRecordId = 2});
+  {
+    ErrorList errors;
+    D db(errors, path_, D::kOpenExisting, D::kPalmHeaderSize);
+    ASSERT_TRUE(db.IsOpen()) << errors.Summary();
+    EXPECT_TRUE(HasDbError(errors, D::kWarnDuplicateIds));
+    EXPECT_EQ(All(db), (std::vector<StoredRecord>{{3, true, R::STATUS_NEW, 0, 1, "live"},
+                                                  {4, true, R::STATUS_DELETED, 0, 1, zeros}}));
+    EXPECT_EQ(Count(db, false), 1u);
+  }
+  RawContents raw = ReadRawDatabase(path_);
+  ASSERT_EQ(raw.records.size(), 3u);
+  EXPECT_EQ(raw.records[2], (Raw{4, 1, R::STATUS_DELETED, 0, 1, zeros}.Bytes()));
+  EXPECT_EQ(Word(raw.header, 276), 1u);
+}
+
 TEST_F(PalmDatabaseRecordsTest, RecordsTooShortForAPrefixRefuseTheOpen) {
   for (size_t length : {0u, 4u, 24u}) {
     SCOPED_TRACE(length);
@@ -283,9 +354,8 @@ TEST_F(PalmDatabaseRecordsTest, RecordsTooShortForAPrefixRefuseTheOpen) {
                      {Raw{1}.Bytes(), Raw{2}.Bytes().substr(0, length), Raw{3}.Bytes()});
     ErrorList errors;
     D db(errors, path_, D::kOpenExisting, D::kPalmHeaderSize);
-    EXPECT_TRUE(HasDbError(errors, D::kErrCorruptRecord,
-                           "Record 2 of the database holds " + std::to_string(length) +
-                               " bytes, fewer than the 25 every record starts with.  Database corrupt!"));
+    EXPECT_TRUE(HasRecordError(errors, R::kErrShortRecord, "Insufficient data read from record"));
+    EXPECT_EQ(errors.Summary(), "Insufficient data read from record");
   }
   // Exactly 25 bytes is a record with an empty payload.
   WriteRawDatabase(path_, {Raw{1, 0, 0, 0, 0, ""}});
@@ -293,7 +363,12 @@ TEST_F(PalmDatabaseRecordsTest, RecordsTooShortForAPrefixRefuseTheOpen) {
   EXPECT_EQ(All(*db), (std::vector<StoredRecord>{{1, false, 0, 0, 0, ""}}));
 }
 
-TEST_F(PalmDatabaseRecordsTest, AFileWithoutTheReservedRecordGetsOne) {
+// Record 0 holds the preferences and is never an account.  In a file that
+// lacks it, the first account stored would become record 0: taken for the
+// preferences by this program and the conduit alike, and never listed or
+// sent to the handheld.  An open inserts the empty record 0 a new database
+// has.
+TEST_F(PalmDatabaseRecordsTest, AFileWithoutTheReservedRecordGetsOneSoNoAccountIsTakenForThePreferences) {
   WriteRawDatabase(path_, {}, RawHeader());
   {
     ErrorList errors;
@@ -451,28 +526,42 @@ TEST_F(PalmDatabaseRecordsTest, InsertBeforeNthCountsLiveRecordsAndMarksNew) {
   EXPECT_TRUE(db->InsertBeforeNth(errors, 0, modified));
   EXPECT_TRUE(HasRecordError(errors, R::kErrCannotMarkNew));
 
-  // A record that is new already takes no mark and no refusal.
-  ErrorList quiet;
-  R fresh(quiet, db.get(), true);
-  fresh.SetPayload(quiet, "w");
-  EXPECT_TRUE(db->AppendNew(quiet, fresh, true));
-  EXPECT_TRUE(quiet.Empty()) << quiet.Summary();
-
   EXPECT_EQ(All(*db), (std::vector<StoredRecord>{{12, true, 2, 0, 0, "z"},
                                                  {1, false, 0, 0, 0, "a"},
                                                  {2, false, 1, 0, 0, ""},
                                                  {10, true, 3, 0, 0, "x"},
                                                  {3, false, 0, 0, 0, "c"},
-                                                 {11, true, 3, 0, 0, "y"},
-                                                 {1, true, 3, 0, 0, "w"}}));
+                                                 {11, true, 3, 0, 0, "y"}}));
   // With a deleted record present, an n between the live and the full count
   // names no live record.
   ErrorList gap;
   R lost = MakeRecord(db.get(), 13, true, 0, 0, "");
-  EXPECT_FALSE(db->InsertBeforeNth(gap, 6, lost));
+  EXPECT_FALSE(db->InsertBeforeNth(gap, 5, lost));
   EXPECT_TRUE(HasDbError(gap, D::kErrNotFound));
   EXPECT_FALSE(db->HasRecordId({13, true}));
   EXPECT_TRUE(db->CheckInvariants());
+}
+
+// A new account is made with a fresh ID, which makes it new, and then
+// inserted with the mark asked for.  MarkNew would refuse a record that is
+// new already and leave that refusal in the caller's list: the insert would
+// succeed while HasErrors tells the caller it failed.
+TEST_F(PalmDatabaseRecordsTest, InsertingARecordThatIsNewAlreadyLeavesNoRefusalToReadAsAFailure) {
+  auto db = Create();
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    ErrorList errors;
+    R fresh(errors, db.get(), true);
+    fresh.SetPayload(errors, "w");
+    const bool ok = how == 0   ? db->AppendNew(errors, fresh, true)
+                    : how == 1 ? db->InsertAt(errors, fresh, 0, true)
+                               : db->InsertBeforeNth(errors, 0, fresh);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(errors.HasErrors()) << errors.Summary();
+    R stored(db.get());
+    ASSERT_TRUE(db->ReadRecordById(errors, See(fresh).recordId, true, stored));
+    EXPECT_EQ(See(stored).status, R::STATUS_NEW);
+  }
 }
 
 TEST_F(PalmDatabaseRecordsTest, WriteRecordRegistersAChangedKey) {
@@ -507,7 +596,7 @@ TEST_F(PalmDatabaseRecordsTest, ARecordCanBeWrittenRightAfterItWasInserted) {
     ErrorList errors;
     R never(errors, db.get(), true);
     EXPECT_FALSE(db->WriteRecord(errors, never));
-    EXPECT_TRUE(HasDbError(errors, D::kErrNeverStored, "Cannot write a record that was never stored"));
+    EXPECT_TRUE(errors.Empty()) << "a record never stored fails without a reason: " << errors.Summary();
   }
   for (int how = 0; how < 3; ++how) {
     SCOPED_TRACE(how);
@@ -528,49 +617,63 @@ TEST_F(PalmDatabaseRecordsTest, ARecordCanBeWrittenRightAfterItWasInserted) {
   }
 }
 
+// Positions are record-file records p + 1, refused as the record file
+// refuses them (its module and text), -1 included: it must not wrap onto
+// the reserved record 0.
 TEST_F(PalmDatabaseRecordsTest, PositionsOutsideTheRecordsAreRefusedAndRecordZeroStaysReserved) {
   auto db = Create();
   ASSERT_TRUE(db->WriteReservedRecord(errors_, "preferences"));
   R one = MakeRecord(db.get(), 1, false, 0, 0, "one");
   ASSERT_TRUE(db->AppendNew(errors_, one, false));
+  const std::string noRecord = "Invalid record number specified";
+  const std::string noPosition = "Invalid record specified";
   struct Case {
     const char* name;
     std::function<bool(ErrorList&)> op;
+    std::string message;
   } cases[] = {
       {"read at -1",
        [&](ErrorList& e) {
          R r(db.get());
          return db->ReadRecordAt(e, 0xFFFFFFFF, r);
-       }},
+       },
+       noRecord},
       {"read at count",
        [&](ErrorList& e) {
          R r(db.get());
          return db->ReadRecordAt(e, 1, r);
-       }},
+       },
+       noRecord},
       {"prefix at -1",
        [&](ErrorList& e) {
          RecordPrefix p;
          return db->ReadPrefixAt(e, 0xFFFFFFFF, p);
-       }},
-      {"purge at -1", [&](ErrorList& e) { return db->PurgeRecordAt(e, 0xFFFFFFFF); }},
-      {"purge at count", [&](ErrorList& e) { return db->PurgeRecordAt(e, 1); }},
+       },
+       noRecord},
+      {"purge at -1", [&](ErrorList& e) { return db->PurgeRecordAt(e, 0xFFFFFFFF); }, noRecord},
+      {"purge at count", [&](ErrorList& e) { return db->PurgeRecordAt(e, 1); }, noRecord},
       {"insert at -1",
        [&](ErrorList& e) {
          R r = MakeRecord(db.get(), 2, false, 0, 0, "");
          return db->InsertAt(e, r, 0xFFFFFFFF, false);
-       }},
+       },
+       noPosition},
       {"insert past count",
        [&](ErrorList& e) {
          R r = MakeRecord(db.get(), 2, false, 0, 0, "");
          return db->InsertAt(e, r, 2, false);
-       }},
+       },
+       noPosition},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ErrorList errors;
     EXPECT_FALSE(c.op(errors));
-    EXPECT_TRUE(HasDbError(errors, D::kErrPosition, "Invalid record position specified"));
+    ASSERT_EQ(errors.Size(), 1u) << errors.Summary();
+    EXPECT_TRUE(HasError(errors, DatabaseFile::ModuleId(), DatabaseFile::kErrRecordNumber, c.message));
+    EXPECT_EQ(errors.Summary(), c.message);
   }
+  EXPECT_FALSE(db->HasRecordId({2, false})) << "a refused insert registers no key";
   std::string reserved;
   ASSERT_TRUE(db->ReadReservedRecord(errors_, reserved));
   EXPECT_EQ(reserved, "preferences");

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -404,6 +408,37 @@ TEST_F(DatabaseFileTest, MissingFileIsToldApart) {
                                headerSize);
   EXPECT_FALSE(inMissingFolder.IsOpen());
   EXPECT_TRUE(HasError(errors, DatabaseFile::kErrNoSuchFile, "Couldn't create new database file: "));
+}
+
+// Linux refuses to open an immutable or append-only file for writing with
+// EPERM, not EACCES.  Reported as a plain open failure, the user would be
+// told to run a HotSync first; as "in use or not readable" they are told to
+// fix the file's permissions, which is what such a file needs.
+TEST_F(DatabaseFileTest, AnImmutableFileIsReportedAsNotWritableRatherThanAsAnUnexplainedOpenFailure) {
+  MakeDatabase(path_, {"a"}, 0);
+  const int fd = ::open(path_.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  int flags = 0;
+  bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (immutable) {
+    flags |= FS_IMMUTABLE_FL;
+    immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  if (!immutable) {
+    ::close(fd);
+    GTEST_SKIP() << "the file system or the user cannot make a file immutable";
+  }
+  {
+    uint32_t size = 0;
+    DatabaseFile db(errors_, path_, DatabaseFile::kOpenExisting, size);
+    EXPECT_FALSE(db.IsOpen());
+  }
+  flags &= ~FS_IMMUTABLE_FL;
+  ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  ::close(fd);
+  ASSERT_EQ(errors_.Size(), 1u) << errors_.Summary();
+  EXPECT_TRUE(HasError(errors_, DatabaseFile::kErrInUse,
+                       std::string("Couldn't open database file: ") + std::strerror(EPERM)));
 }
 
 TEST(DatabaseFileReportTest, OpenFailuresAreRefinedByErrno) {
