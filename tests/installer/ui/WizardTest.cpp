@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <memory>
+#include <optional>
 
 #include "installer/InstallerFixture.h"
 #include "installer/ui/CComponentsPage.h"
@@ -232,20 +233,23 @@ TEST_F(WizardTest, SummaryShowsAccentedNamesAsWritten) {
 }
 
 TEST_F(WizardTest, LicenceIsReadOnceOrTheWizardEnds) {
+  const std::string a1023(1023, 'a');
   struct Case {
     const char* what;
-    const char* license;  // null: no file
+    std::optional<std::string> license;  // none: no file
     std::string shown;
   } cases[] = {
       {"lines end in CR LF, whatever the file has", "First.\r\nSecond.\nLast without end",
        "First.\r\nSecond.\r\nLast without end\r\n"},
+      {"a line longer than 1023 characters shows in pieces", "Intro\n" + a1023 + "bcd\nEnd\n",
+       "Intro\r\n" + a1023 + "\r\nbcd\r\nEnd\r\n"},
       {"an empty file", "", ""},
-      {"no file", nullptr, ""},
+      {"no file", std::nullopt, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(package + "/license.txt");
-    if (c.license != nullptr) WriteWhole(package + "/license.txt", c.license);
+    if (c.license) WriteWhole(package + "/license.txt", *c.license);
     ScriptedPrompter fresh;
     InstallerContext own(fresh);
     PrepareInstallation(binding, package, own);
@@ -263,6 +267,9 @@ TEST_F(WizardTest, LicenceIsReadOnceOrTheWizardEnds) {
     } else {
       EXPECT_TRUE(fresh.Requests().empty());
       EXPECT_TRUE(w.isVisible());
+      QString field = QString::fromStdString(c.shown);
+      field.replace("\r\n", "\n");
+      EXPECT_EQ(ControlIds::Find<QPlainTextEdit>(&w, CLicensePage::kLicenseId)->toPlainText(), field);
       // Back and Next again: the text is not read a second time.
       WriteWhole(package + "/license.txt", "changed");
       w.back();
