@@ -49,4 +49,15 @@ bool SaveInstallPath(const std::string& folder) {
   return true;
 }
 
+std::string ReadSavedInstallPath() {
+  RegistryKey key;
+  RegistryValue value;
+  if (Registry::OpenKey(Hive::LocalMachine, kInstallPathKeyPath, RegistryAccess::Read, key) !=
+          RegistryStatus::Ok ||
+      key.QueryValue("InstallPath", 4096, value) != RegistryStatus::Ok || value.type != REG_SZ) {
+    return {};
+  }
+  return value.AsText();
+}
+
 }  // namespace lockwell

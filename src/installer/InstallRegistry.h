@@ -35,5 +35,8 @@ void RegisterFileType(const std::string& folder);
 bool AddUninstallEntry(const std::string& folder);
 // Writes "InstallPath"; false when its key cannot be created.
 bool SaveInstallPath(const std::string& folder);
+// The "InstallPath" an earlier installation wrote, as its bytes; empty when
+// there is none.
+std::string ReadSavedInstallPath();
 
 }  // namespace lockwell

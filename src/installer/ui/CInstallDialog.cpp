@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -18,10 +20,9 @@ namespace {
 
 constexpr int kWidth = 420;
 
-// Messages hold fixed texts and file-system paths.
-QString FromBytes(const std::string& text) {
-  return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
-}
+// Items and messages hold fixed texts and file-system paths: read as a
+// file name is.
+QString FromBytes(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
 
 }  // namespace
 
@@ -33,7 +34,8 @@ CInstallDialog::CInstallDialog(InstallOptions& options, HotSyncBinding& binding,
       prompter_(prompter),
       percent_(new QLabel(QStringLiteral("0%"), this)),
       bar_(new QProgressBar(this)),
-      status_(new QLabel(QStringLiteral("Beginning Installation"), this)) {
+      status_(new QLabel(QStringLiteral("Beginning Installation"), this)),
+      item_(status_->text()) {
   setObjectName("installDialog");
   setWindowTitle(QStringLiteral("Lockwell Installer"));
   auto* layout = new QVBoxLayout(this);
@@ -55,6 +57,9 @@ CInstallDialog::CInstallDialog(InstallOptions& options, HotSyncBinding& binding,
   status_->setObjectName("statusLabel");
   ControlIds::Set(status_, kStatusId);
   status_->setTextFormat(Qt::PlainText);
+  // The label takes the window's width, whatever its text: a long item is
+  // shortened to fit instead of widening the window.
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(status_);
   setFixedWidth(DialogScale(*this).X(kWidth));
 }
@@ -89,11 +94,34 @@ void CInstallDialog::ReportProgress(int number, const std::string* text) {
   bar_->setValue(number);
   const int maximum = bar_->maximum();
   percent_->setText(QString::number(maximum > 0 ? number * 100 / maximum : 0) + QLatin1Char('%'));
-  if (text != nullptr) status_->setText(FromBytes(*text));
-  history_.push_back({number, percent_->text(), status_->text()});
+  if (text != nullptr) ShowItem(FromBytes(*text));
+  history_.push_back({number, percent_->text(), status_->text(), item_});
   // Paint the new state before the next action blocks the thread; the
   // user's input waits, as there is nothing to press.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CInstallDialog::ShowItem(const QString& item) {
+  item_ = item;
+  layout()->activate();
+  status_->setText(Shorten(item, status_->fontMetrics(), status_->contentsRect().width()));
+  // The tip has what the line had to leave out.
+  status_->setToolTip(status_->text() == item ? QString() : item);
+}
+
+QString CInstallDialog::Shorten(const QString& item, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(item) <= width) return item;
+  // A path loses the middle of its folders, so its file name stays whole
+  // while it leaves a third of the line to the rest.
+  const qsizetype slash = item.lastIndexOf(QLatin1Char('/'));
+  if (slash > 0) {
+    const QString name = item.mid(slash);
+    const int left = width - metrics.horizontalAdvance(name);
+    if (left >= width / 3) {
+      return metrics.elidedText(item.left(slash), Qt::ElideMiddle, left) + name;
+    }
+  }
+  return metrics.elidedText(item, Qt::ElideMiddle, width);
 }
 
 void CInstallDialog::ShowMessage(const std::string& caption, const std::string& text) {

@@ -3,9 +3,9 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QWizard>
-#include <fstream>
 
 #include "installer/InstallFiles.h"
+#include "installer/LicenseText.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/Prompter.h"
@@ -31,20 +31,9 @@ CLicensePage::CLicensePage(InstallerContext& context, QWidget* parent)
           "closingText");
 }
 
-std::string CLicensePage::ReadLicense(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text, line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
-
 void CLicensePage::initializePage() {
   if (!text_.empty()) return;
-  text_ = ReadLicense(context_.options.sourceFolder + install_files::kLicense);
+  text_ = ReadLicenseText(context_.options.sourceFolder + install_files::kLicense);
   QString shown = Cp1252::ToQString(text_);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   license_->setPlainText(shown);

@@ -1,6 +1,8 @@
 // The licence agreement, read from "license.txt" beside setup the first time
-// the page is shown.  Buttons: Back, Next.  Without a licence to show the
-// installation is corrupt: the user is told and the wizard is cancelled.
+// the page is shown, through ReadLicenseText (installer/LicenseText.h), so a
+// line longer than 1023 characters shows as pieces.  Buttons: Back, Next.
+// Without a licence to show the installation is corrupt: the user is told
+// and the wizard is cancelled.
 #pragma once
 
 #include <string>
@@ -21,12 +23,8 @@ class CLicensePage : public InstallerPage {
 
   void initializePage() override;
 
-  // The licence as read: each line followed by CR LF.
+  // The licence as read: each line (or piece of one) followed by CR LF.
   const std::string& LicenseText() const { return text_; }
-
-  // Reads `path` line by line, each line followed by CR LF; empty when the
-  // file cannot be read or is empty.
-  static std::string ReadLicense(const std::string& path);
 
  private:
   QPlainTextEdit* license_;

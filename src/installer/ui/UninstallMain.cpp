@@ -1,6 +1,7 @@
 // uninstall: removes the installation it belongs to, the one in its own
 // folder.  Asks first; "--yes" answers for the user, for scripts.
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,14 +40,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> leftBehind;
   const bool ok = uninstaller.Run(leftBehind);
   if (!unattended) {
+    // The lines quote paths, the file system's bytes: read as file names.
     QString text;
     if (uninstaller.Refused()) {
-      text = QString::fromLocal8Bit(leftBehind.front().c_str());
+      text = QFile::decodeName(leftBehind.front().c_str());
     } else {
       text = ok ? QStringLiteral("Lockwell was removed from your computer.")
                 : QStringLiteral("Lockwell was removed, but these could not be:\n");
-      for (const std::string& line : leftBehind)
-        text += QString::fromLocal8Bit(line.c_str()) + QLatin1Char('\n');
+      for (const std::string& line : leftBehind) text += QFile::decodeName(line.c_str()) + QLatin1Char('\n');
     }
     prompter.Message(nullptr, caption, text.trimmed(), lockwell::Prompter::Buttons::Ok);
   } else {

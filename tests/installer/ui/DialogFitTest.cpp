@@ -3,15 +3,19 @@
 // enlarged (support/ui/DialogFit.h).
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QWizard>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "installer/InstallRegistry.h"
 #include "installer/InstallerFixture.h"
+#include "installer/ui/CFolderPage.h"
 #include "installer/ui/CInstallDialog.h"
 #include "installer/ui/InstallerWizard.h"
 #include "installer/ui/Setup.h"
+#include "platform/ui/ControlIds.h"
 #include "support/ui/DialogFit.h"
 #include "support/ui/ScriptedPrompter.h"
 
@@ -67,6 +71,28 @@ TEST_F(InstallerDialogFitTest, EveryPageAndWindowShowsItsWholeText) {
     EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n" << Describe(faults);
   }
   EXPECT_TRUE(prompter.Problems().isEmpty()) << Describe(prompter.Problems());
+}
+
+// The folder page with both its lines under the field: an earlier
+// installation and the longest reason, for a path too long.
+TEST_F(InstallerDialogFitTest, FolderPageShowsItsLinesWhole) {
+  ASSERT_TRUE(SaveInstallPath(folder.Make("earlier/Lockwell") + "/"));
+  PrepareInstallation(binding, package, context);
+  const WindowCase c = {
+      "folder page with its lines",
+      [&] { return std::make_unique<InstallerWizard>(context, InstallerWizard::Kind::Main); },
+      [](QWidget& window) {
+        auto& wizard = static_cast<QWizard&>(window);
+        for (int n = 0; n < 3; ++n) wizard.next();
+        ControlIds::Find<QLineEdit>(&wizard, CFolderPage::kFolderId)
+            ->setText(QString::fromStdString("/" + std::string(300, 'a')));
+        wizard.next();
+        EXPECT_EQ(wizard.currentId(), kFolderPageId);
+        EXPECT_TRUE(ControlIds::Find<QWidget>(&wizard, CFolderPage::kRefusalId)->isVisible());
+        EXPECT_TRUE(ControlIds::Find<QWidget>(&wizard, CFolderPage::kInstalledId)->isVisible());
+      }};
+  const QStringList faults = FitFaultsAtEveryScale(c);
+  EXPECT_TRUE(faults.isEmpty()) << Describe(faults);
 }
 
 }  // namespace

@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWizard>
 #include <vector>
 
 #include "app/Settings.h"
+#include "app/ui/HelpIndex.h"
+#include "installer/DesktopIntegration.h"
 #include "installer/InstallRegistry.h"
 #include "installer/InstallerFixture.h"
+#include "installer/StartMenuEntry.h"
 #include "installer/Uninstaller.h"
 #include "installer/ui/CFolderPage.h"
 #include "installer/ui/CInstallDialog.h"
@@ -50,6 +57,10 @@ class SetupTest : public InstallerFixture {
       while (dialog.isVisible() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       shown = static_cast<CInstallDialog&>(dialog).History();
+      progressFlags = dialog.windowFlags();
+      const auto* status = ControlIds::Find<QLabel>(&dialog, CInstallDialog::kStatusId);
+      statusFont = status->font();
+      statusWidth = status->contentsRect().width();
     });
   }
   void QueueCompleted() {
@@ -62,6 +73,9 @@ class SetupTest : public InstallerFixture {
 
   ScriptedPrompter prompter;
   std::vector<CInstallDialog::Shown> shown;
+  Qt::WindowFlags progressFlags;
+  QFont statusFont;
+  int statusWidth = 0;
   std::string completedTitle;
 };
 
@@ -164,6 +178,106 @@ TEST_F(SetupTest, FatalFailureEndsWithoutTheCompletedPage) {
   EXPECT_THAT(
       prompter.Requests()[2].text.toStdString(),
       ::testing::EndsWith("Invalid directory; \"" + file + "/\" already exists, and is not a directory."));
+}
+
+TEST_F(SetupTest, ProgressWindowShortensLongPathsKeepingTheFileNameAndHasNoCloseBox) {
+  const std::string deep = folder / (std::string(90, 'd') + "/" + std::string(60, 'e') + "/Lockwell");
+  QueueWizard(deep);
+  QueueProgress();
+  QueueCompleted();
+  ASSERT_EQ(RunSetup(binding, package, prompter), 0);
+
+  EXPECT_TRUE(progressFlags.testFlag(Qt::CustomizeWindowHint));
+  EXPECT_TRUE(progressFlags.testFlag(Qt::WindowTitleHint));
+  for (Qt::WindowType absent : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
+                                Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint}) {
+    EXPECT_FALSE(progressFlags.testFlag(absent)) << absent;
+  }
+
+  ASSERT_GT(statusWidth, 0);
+  const QFontMetrics metrics(statusFont);
+  const QString copying = QStringLiteral("Copying File: ");
+  bool sawCopy = false;
+  for (const auto& s : shown) {
+    SCOPED_TRACE(s.item.toStdString());
+    EXPECT_LE(metrics.horizontalAdvance(s.status), statusWidth);
+    if (!s.item.startsWith(copying)) {
+      EXPECT_EQ(s.status, s.item) << "a short item is shown whole";
+      continue;
+    }
+    sawCopy = true;
+    EXPECT_TRUE(s.item.startsWith(copying + QString::fromStdString(deep)));
+    EXPECT_TRUE(s.status.startsWith(QStringLiteral("Copying File: /"))) << s.status.toStdString();
+    EXPECT_TRUE(s.status.contains(QChar(0x2026))) << s.status.toStdString();
+    EXPECT_TRUE(s.status.endsWith(s.item.mid(s.item.lastIndexOf('/')))) << s.status.toStdString();
+  }
+  EXPECT_TRUE(sawCopy);
+}
+
+TEST_F(SetupTest, ShortenedItemKeepsItsFileNameWhileItFits) {
+  const QFontMetrics metrics(QApplication::font());
+  const QString item =
+      QStringLiteral("Copying File: /") + QString(200, 'x') + QStringLiteral("/help/readme.html");
+  struct Case {
+    const char* what;
+    int width;
+    bool nameKept;
+  } cases[] = {
+      {"wide", metrics.horizontalAdvance(QStringLiteral("/readme.html")) * 4, true},
+      {"the name would take more than two thirds",
+       metrics.horizontalAdvance(QStringLiteral("/readme.html")) * 6 / 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString shown = CInstallDialog::Shorten(item, metrics, c.width);
+    EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(shown.endsWith(QStringLiteral("/readme.html")), c.nameKept) << shown.toStdString();
+  }
+  EXPECT_EQ(CInstallDialog::Shorten(item, metrics, metrics.horizontalAdvance(item)), item);
+}
+
+// One encoding for the folder in every program: setup records the folder's
+// bytes as typed (UTF-8 here), LockwellPC reads "InstallPath" as bytes and
+// finds its help, and the uninstaller, given the folder's bytes as its own
+// location, recognises every entry as its own.
+TEST_F(SetupTest, FolderWithAnUmlautIsTheSameBytesForSetupLockwellPcAndUninstall) {
+  InstallPalmDesktop({"Ann"}, false);
+  const std::string chosen = folder / "J\xc3\xbcrgen/Lockwell";
+  QueueWizard(chosen);
+  QueueProgress();
+  QueueCompleted();
+  ASSERT_EQ(RunSetup(binding, package, prompter), 0);
+  ASSERT_TRUE(fs::exists(chosen + "/LockwellPC"));
+
+  const std::string recorded = chosen + "/";
+  EXPECT_EQ(RegistryText(Hive::LocalMachine, kInstallPathKeyPath, "InstallPath"), recorded);
+  EXPECT_EQ(RegistryText(Hive::LocalMachine, kUninstallKeyPath, "UninstallString"), recorded + "uninstall");
+  EXPECT_EQ(RegistryText(Hive::ClassesRoot, "LockwellPC File\\shell\\open\\command", ""),
+            "\"" + recorded + "LockwellPC\" \"%1\"");
+  EXPECT_EQ(ConduitFields()["Name"], recorded + "lwconduit.dll");
+  EXPECT_EQ(StartMenuEntry::TargetOfFile(ShellLink::DesktopEntryPath(menuFolder + "Lockwell PC.lnk")),
+            recorded + "LockwellPC");
+  EXPECT_EQ(StartMenuEntry::TargetOfFile(DesktopIntegration().DesktopEntryPath()), recorded + "LockwellPC");
+
+  // LockwellPC's Help > Index.
+  EXPECT_EQ(ReadInstallPath(), recorded);
+  const QUrl help = HelpIndex::Location(ReadInstallPath());
+  EXPECT_EQ(QFile::encodeName(help.toLocalFile()).toStdString(), recorded + "help/readme.html");
+  EXPECT_EQ(ReadWhole(QFile::encodeName(help.toLocalFile()).toStdString()), "readme.html");
+
+  HotSyncBinding fresh;
+  fresh.SetBootstrapDirectory(chosen);
+  Uninstaller uninstaller(chosen, fresh);
+  std::vector<std::string> leftBehind;
+  EXPECT_TRUE(uninstaller.Run(leftBehind)) << ::testing::PrintToString(leftBehind);
+  EXPECT_FALSE(fs::exists(chosen));
+  EXPECT_FALSE(fs::exists(menuFolder));
+  EXPECT_FALSE(fs::exists(DesktopIntegration().DesktopEntryPath()));
+  EXPECT_TRUE(ConduitFields().empty());
+  EXPECT_EQ(ReadInstallPath(), "");
+  EXPECT_FALSE(KeyExists(Hive::LocalMachine, kUninstallKeyPath));
+  EXPECT_FALSE(KeyExists(Hive::ClassesRoot, "LockwellPC File"));
 }
 
 TEST_F(SetupTest, CancelInstallsNothing) {

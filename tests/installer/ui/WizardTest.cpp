@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <memory>
+#include <optional>
 
+#include "installer/InstallRegistry.h"
 #include "installer/InstallerFixture.h"
 #include "installer/ui/CComponentsPage.h"
 #include "installer/ui/CFolderPage.h"
@@ -232,20 +234,23 @@ TEST_F(WizardTest, SummaryShowsAccentedNamesAsWritten) {
 }
 
 TEST_F(WizardTest, LicenceIsReadOnceOrTheWizardEnds) {
+  const std::string a1023(1023, 'a');
   struct Case {
     const char* what;
-    const char* license;  // null: no file
+    std::optional<std::string> license;  // none: no file
     std::string shown;
   } cases[] = {
       {"lines end in CR LF, whatever the file has", "First.\r\nSecond.\nLast without end",
        "First.\r\nSecond.\r\nLast without end\r\n"},
+      {"a line longer than 1023 characters shows in pieces", "Intro\n" + a1023 + "bcd\nEnd\n",
+       "Intro\r\n" + a1023 + "\r\nbcd\r\nEnd\r\n"},
       {"an empty file", "", ""},
-      {"no file", nullptr, ""},
+      {"no file", std::nullopt, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(package + "/license.txt");
-    if (c.license != nullptr) WriteWhole(package + "/license.txt", c.license);
+    if (c.license) WriteWhole(package + "/license.txt", *c.license);
     ScriptedPrompter fresh;
     InstallerContext own(fresh);
     PrepareInstallation(binding, package, own);
@@ -263,12 +268,125 @@ TEST_F(WizardTest, LicenceIsReadOnceOrTheWizardEnds) {
     } else {
       EXPECT_TRUE(fresh.Requests().empty());
       EXPECT_TRUE(w.isVisible());
+      QString field = QString::fromStdString(c.shown);
+      field.replace("\r\n", "\n");
+      EXPECT_EQ(ControlIds::Find<QPlainTextEdit>(&w, CLicensePage::kLicenseId)->toPlainText(), field);
       // Back and Next again: the text is not read a second time.
       WriteWhole(package + "/license.txt", "changed");
       w.back();
       w.next();
       EXPECT_EQ(static_cast<CLicensePage*>(w.page(kLicensePageId))->LicenseText(), c.shown);
     }
+  }
+}
+
+class FolderPageTest : public WizardTest {
+ public:
+  // The wizard at the folder page, with the desktop program alone chosen.
+  void ToFolderPage() {
+    Start();
+    ToComponents();
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), kFolderPageId);
+  }
+  QLabel* Line(int id) const { return ControlIds::Find<QLabel>(wizard.get(), id); }
+};
+
+TEST_F(FolderPageTest, NextRecordsTheFolderAbsolute) {
+  ToFolderPage();
+  const std::string current = fs::current_path().string();
+  const std::string home = folder / "home";
+  struct Case {
+    const char* typed;
+    std::string recorded;
+  } cases[] = {
+      {"Apps/Lockwell", current + "/Apps/Lockwell"},
+      {"./Apps/../Lockwell/", current + "/Lockwell"},
+      {"~", home},
+      {"~/Apps/Lockwell", home + "/Apps/Lockwell"},
+      {"/srv//Lockwell/", "/srv/Lockwell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    FolderField()->setText(QString::fromUtf8(c.typed));
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), kSummaryPageId);
+    EXPECT_EQ(context.options.installFolder, c.recorded);
+    EXPECT_EQ(Summary(), "Install Lockwell/PC\n    Installation Path: " + c.recorded + "\n\n");
+    wizard->back();
+    ASSERT_EQ(wizard->currentId(), kFolderPageId);
+    EXPECT_EQ(FolderField()->text().toStdString(), c.recorded) << "the field shows what was recorded";
+  }
+}
+
+TEST_F(FolderPageTest, RefusedFolderKeepsThePageWithTheReasonUnderTheField) {
+  ToFolderPage();
+  QLabel* refusal = Line(CFolderPage::kRefusalId);
+  EXPECT_FALSE(refusal->isVisible());
+  struct Case {
+    const char* what;
+    QString typed;
+    const char* reason;
+  } cases[] = {
+      {"too long for InstallPath", QString::fromStdString("/" + std::string(258, 'a')),
+       "The folder's path is too long: Lockwell/PC reads at most 258 bytes of it"},
+      {"bytes that were not UTF-8", QStringLiteral("/srv/caf\ufffd"), "The folder's path is not UTF-8 text."},
+      {"an unknown user", QStringLiteral("~no-such-user-here/Lockwell"), "There is no user called"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FolderField()->setText(c.typed);
+    wizard->next();
+    EXPECT_EQ(wizard->currentId(), kFolderPageId);
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_THAT(refusal->text().toStdString(), ::testing::HasSubstr(c.reason));
+    EXPECT_EQ(FolderField()->text(), c.typed) << "the text stays as typed";
+    EXPECT_EQ(context.options.installFolder, "");
+  }
+  FolderField()->setText(QStringLiteral("/srv/Lockwell"));
+  EXPECT_FALSE(refusal->isVisible()) << "the reason goes with the text it was given for";
+  wizard->next();
+  EXPECT_EQ(wizard->currentId(), kSummaryPageId);
+  EXPECT_TRUE(prompter.Requests().empty()) << "the reason is on the page, not in a message box";
+}
+
+// A program-files folder whose name is not UTF-8 shows as U+FFFD; taken as
+// the default it would name another folder.
+TEST_F(FolderPageTest, DefaultFolderThatIsNotUtf8IsRefused) {
+  folder.Set("LOCKWELL_PROGRAM_FILES_DIR", folder.Make("caf\xe9"));
+  ToFolderPage();
+  EXPECT_TRUE(FolderField()->text().contains(QChar(QChar::ReplacementCharacter)));
+  wizard->next();
+  EXPECT_EQ(wizard->currentId(), kFolderPageId);
+  EXPECT_THAT(Line(CFolderPage::kRefusalId)->text().toStdString(),
+              ::testing::HasSubstr("The folder's path is not UTF-8 text."));
+}
+
+TEST_F(FolderPageTest, AnEarlierInstallationIsNamedWithoutStoppingTheWizard) {
+  const std::string earlier = folder.Make("earlier/Lockwell");
+  struct Case {
+    const char* what;
+    std::optional<std::string> installPath;  // none: no value
+    std::string line;                        // empty: no line
+  } cases[] = {
+      {"no installation", std::nullopt, ""},
+      {"an installation whose folder exists", earlier + "/",
+       "Lockwell is already installed in " + earlier + "."},
+      {"a folder removed by hand", folder / "gone/Lockwell/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.installPath) {
+      ASSERT_TRUE(SaveInstallPath(*c.installPath));
+    }
+    ToFolderPage();
+    QLabel* line = Line(CFolderPage::kInstalledId);
+    EXPECT_EQ(line->isVisible(), !c.line.empty());
+    if (!c.line.empty()) {
+      EXPECT_EQ(line->text().toStdString(), c.line);
+    }
+    wizard->next();
+    EXPECT_EQ(wizard->currentId(), kSummaryPageId);
   }
 }
 
