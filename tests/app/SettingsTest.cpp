@@ -113,7 +113,9 @@ TEST_F(SettingsTest, PcDatabaseEntriesNameTheFileAndKeepParenthesisedPathsBare) 
   EXPECT_EQ(ReadLastDatabase(), "/My (old)/a.lwdb");
 }
 
-TEST_F(SettingsTest, NumberingFollowsNextIndexWithoutOverwritingAnEntry) {
+// A counter restarted (stored as text) or stale would name a value that
+// holds a remembered database; writing there would lose that entry.
+TEST_F(SettingsTest, ARestartedOrStaleCounterNeverOverwritesARememberedDatabase) {
   struct Case {
     const char* what;
     std::vector<RegistryValue> before;
@@ -157,7 +159,10 @@ TEST_F(SettingsTest, RemovingMatchesTheTextExactlyAndTakesEveryCopy) {
   EXPECT_EQ(ReadDatabaseEntries(), (std::vector<std::string>{"keep", "GONE"}));
 }
 
-TEST_F(SettingsTest, TheListSkipsWhatItCannotReadAndGoesOn) {
+// Reading stopped at a value too long for the buffers would hide every
+// remembered database after it from the open dialog, and the duplicate
+// check would add them again.
+TEST_F(SettingsTest, AValueTooLongToReadDoesNotHideTheRememberedDatabasesAfterIt) {
   RegistryKey list = ListKey();
   RegistryValue binary;
   binary.name = "binary";
@@ -171,15 +176,20 @@ TEST_F(SettingsTest, TheListSkipsWhatItCannotReadAndGoesOn) {
     ASSERT_EQ(list.SetValue(value), Ok);
   }
   EXPECT_EQ(ReadDatabaseEntries(), (std::vector<std::string>{"first", std::string(2047, 'y'), "last"}));
-
-  // An entry that could not be read back is not stored; one that just fits is.
-  AddDatabaseEntry(std::string(2047, 'z'));
-  AddDatabaseEntry(std::string(2048, 'w'));
-  EXPECT_EQ(ReadDatabaseEntries().back(), std::string(2047, 'z'));
-  EXPECT_EQ(ReadDatabaseEntries().size(), 4u);
   // The duplicate check sees entries after the overlong one.
   AddDatabaseEntry("last");
-  EXPECT_EQ(ReadDatabaseEntries().size(), 4u);
+  EXPECT_EQ(ReadDatabaseEntries().size(), 3u);
+}
+
+// An entry the list cannot be read back with would be invisible in the open
+// dialog and stored again on every start.
+TEST_F(SettingsTest, AnEntryTooLongToReadBackIsNotStoredSoItIsNotAddedOnEveryStart) {
+  RegistryKey list = ListKey();
+  ASSERT_EQ(list.SetValue(RegistryValue::Text("00000000", "first")), Ok);
+  // One that just fits is stored.
+  AddDatabaseEntry(std::string(2047, 'z'));
+  AddDatabaseEntry(std::string(2048, 'w'));
+  EXPECT_EQ(ReadDatabaseEntries(), (std::vector<std::string>{"first", std::string(2047, 'z')}));
 }
 
 TEST_F(SettingsTest, LastDatabaseAndInstallPathReadWithinTheirLimits) {

@@ -198,7 +198,7 @@ class EndToEndTest : public InstallerFixture {
 
 TEST_F(EndToEndTest, HelpOfTheNewerInstallationAndItsEntriesSurviveUninstallingTheOlder) {
   for (const char* tool : {"Xvfb", "xdotool", "xdg-mime"}) {
-    if (OnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+    ASSERT_FALSE(OnPath(tool).empty()) << tool << " is not installed (scripts/install-deps installs it)";
   }
   InstallPalmDesktop({"Ann"}, /*running=*/false);
   const std::string a = folder / "A/Lockwell";

@@ -21,7 +21,8 @@ class HelpIndex {
   // when the installation folder is unknown, says so in a message box.
   static void Show(Prompter& prompter, QWidget* owner, const std::function<void(const QUrl&)>& open);
   // The help file's address for the installation folder `installPath`
-  // (Windows-1252, ending with a separator); empty for an empty folder.
+  // (the folder's bytes as setup recorded them, ending with a separator); empty
+  // for an empty folder.
   static QUrl Location(const std::string& installPath);
 };
 
