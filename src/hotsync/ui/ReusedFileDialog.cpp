@@ -1,5 +1,7 @@
 #include "hotsync/ui/ReusedFileDialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 
 namespace lockwell {
@@ -19,6 +21,10 @@ ReusedFileDialog::ReusedFileDialog(QWidget* owner) : dialog_(TheDialog()) {
 }
 
 ReusedFileDialog::~ReusedFileDialog() {
+  // A destroyed dialog takes its name completion's popup list with it; a
+  // kept one must close it, or the list of the last name typed stays on
+  // the screen over the window.
+  for (QCompleter* completer : dialog_.findChildren<QCompleter*>()) completer->popup()->hide();
   dialog_.hide();
   dialog_.setParent(nullptr, dialog_.windowFlags());
 }
