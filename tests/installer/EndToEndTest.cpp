@@ -196,13 +196,29 @@ class EndToEndTest : public InstallerFixture {
   }
 };
 
+// The file address as xdg-open is given it, with its %XX escapes undone.
+std::string PercentDecoded(const std::string& address) {
+  std::string decoded;
+  for (size_t i = 0; i < address.size(); ++i) {
+    if (address[i] == '%' && i + 2 < address.size()) {
+      decoded.push_back(static_cast<char>(std::stoi(address.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      decoded.push_back(address[i]);
+    }
+  }
+  return decoded;
+}
+
+// The newer copy goes into a folder whose name is not ASCII: its help is
+// found by the bytes setup recorded.
 TEST_F(EndToEndTest, HelpOfTheNewerInstallationAndItsEntriesSurviveUninstallingTheOlder) {
   for (const char* tool : {"Xvfb", "xdotool", "xdg-mime"}) {
     ASSERT_FALSE(OnPath(tool).empty()) << tool << " is not installed (scripts/install-deps installs it)";
   }
   InstallPalmDesktop({"Ann"}, /*running=*/false);
   const std::string a = folder / "A/Lockwell";
-  const std::string b = folder / "B/Lockwell";
+  const std::string b = folder / "J\xC3\xBCrgen/Lockwell";
   InstallInto(a);
   InstallInto(b);
   ASSERT_TRUE(fs::exists(b + "/" + files::kProgram));
@@ -210,7 +226,7 @@ TEST_F(EndToEndTest, HelpOfTheNewerInstallationAndItsEntriesSurviveUninstallingT
   const XServer x;
   ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
   const std::string address = HelpIndexAddress(b, x.Display());
-  EXPECT_EQ(address, "file://" + b + "/" + files::kHelpIndex);
+  EXPECT_EQ(PercentDecoded(address), "file://" + b + "/" + files::kHelpIndex) << address;
 
   // The older installation's own uninstall program, unattended.
   folder.Set("QT_QPA_PLATFORM", "offscreen");
