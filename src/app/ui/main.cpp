@@ -5,9 +5,12 @@
 
 #include "app/ui/LockwellApp.h"
 #include "app/ui/WindowOpenFlow.h"
+#include "platform/ProcessHardening.h"
 #include "platform/ui/QtPrompter.h"
 
 int main(int argc, char** argv) {
+  // Before anything secret is in memory (ProcessHardening.h).
+  lockwell::ProcessHardening::DisableCoreDumps();
   // Qt takes its own options (-platform, -style ...) out of argv here.
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("LockwellPC"));
