@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <memory>
 #include <string>
 
 #include "platform/ui/ControlIds.h"
@@ -20,6 +22,7 @@
 #include "vault/LockwellRecord.h"
 #include "vault/ui/BlankText.h"
 #include "vault/ui/CategoryOrder.h"
+#include "vault/ui/PasswordGeneratorDialog.h"
 
 namespace lockwell {
 namespace {
@@ -127,6 +130,9 @@ AccountEditorDialog::AccountEditorDialog(LockwellRecord& record, LockwellDatabas
     labels_[n]->setEditable(true);
     labels_[n]->setInsertPolicy(QComboBox::NoInsert);
     values_[n] = MultiLine(this, QByteArray("valueEdit" + suffix).constData(), kValueIds[n]);
+    values_[n]->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(values_[n], &QWidget::customContextMenuRequested, this,
+            [this, n](const QPoint& at) { ShowValueMenu(n, at); });
   }
   noteStatic_ = Static(this, "Note:", "noteStatic", kNoteStaticId);
   note_ = MultiLine(this, "noteEdit", kNoteId);
@@ -258,6 +264,27 @@ void AccountEditorDialog::LoadFields() {
 
 void AccountEditorDialog::OnTyped() {
   if (!loading_) touched_ = true;
+}
+
+void AccountEditorDialog::ShowValueMenu(int field, const QPoint& at) {
+  QPlainTextEdit& box = *values_[field];
+  // A scroll area reports the position in its viewport's coordinates.
+  const std::unique_ptr<QMenu> menu(box.createStandardContextMenu(at));
+  menu->addSeparator();
+  QAction* generate = menu->addAction(QString::fromLatin1(kGeneratePasswordText));
+  generate->setObjectName("generatePasswordAction");
+  connect(generate, &QAction::triggered, this, [this, field] { GeneratePasswordInto(field); });
+  menu->exec(box.viewport()->mapToGlobal(at));
+}
+
+void AccountEditorDialog::GeneratePasswordInto(int field) {
+  SecureString password;
+  if (!PasswordGeneratorDialog::Run(prompter_, this, password)) return;
+  // Typed by the user in effect: the text changes and the dialog is touched.
+  QString text = Cp1252::ToQString(password.view());
+  values_[field]->setPlainText(text);
+  SecretText::Wipe(text);
+  values_[field]->setFocus();
 }
 
 void AccountEditorDialog::OnCategoryChanged(int index) {

@@ -14,6 +14,10 @@
 // edge; OK refuses a character the database cannot hold with a message and
 // changes nothing.  Every text read from a control goes through a wiping
 // string, and the controls are emptied when the dialog ends.
+//
+// Each value box's context menu ends with "Generate Password...", which runs
+// the password generator and, on Use, replaces the box's text with the new
+// password.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +30,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPoint;
 class QPushButton;
 class QResizeEvent;
 
@@ -59,6 +64,7 @@ class AccountEditorDialog : public QDialog {
 
   static constexpr const char* kAddCaption = "Add Lockwell Account";
   static constexpr const char* kEditCaption = "Edit Lockwell Account";
+  static constexpr const char* kGeneratePasswordText = "Generate Password...";
 
   // Fills the controls from `record`; failures on the way are shown with
   // the error dialog through `prompter`.  Both the record and the database
@@ -85,6 +91,9 @@ class AccountEditorDialog : public QDialog {
   void LoadFields();
   void OnCategoryChanged(int index);
   void OnTyped();
+  // The value box's own context menu with the generator added.
+  void ShowValueMenu(int field, const QPoint& at);
+  void GeneratePasswordInto(int field);
   void LayOut(int width, int height);
   void WipeControls();
 

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <string>
@@ -14,6 +19,7 @@
 #include "vault/LockwellRecord.h"
 #include "vault/ui/AccountEditorDialog.h"
 #include "vault/ui/OpenVault.h"
+#include "vault/ui/PasswordGeneratorDialog.h"
 
 namespace lockwell {
 namespace {
@@ -281,6 +287,64 @@ TEST_F(AccountEditorTest, CancelAndRefusedTextLeaveTheRecordAlone) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(ValueOf(record, 2), "snow");
   }
+}
+
+// Right-clicks `box` and picks "Generate Password..." from the menu that
+// opens; false when the menu or the entry was not there.
+bool PickGenerateFromContextMenu(QPlainTextEdit& box) {
+  bool picked = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    QAction* generate = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == D::kGeneratePasswordText) generate = action;
+    }
+    // The box's own entries stay, the generator comes last.
+    const bool keepsOwn = menu->actions().size() > 2;
+    menu->close();
+    if (generate != nullptr && keepsOwn && menu->actions().last() == generate) {
+      picked = true;
+      generate->trigger();
+    }
+  });
+  const QPoint at(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, box.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(box.viewport(), &event);
+  return picked;
+}
+
+TEST_F(AccountEditorTest, GeneratePasswordFromAValueBoxMenuReplacesThatBoxOnly) {
+  LockwellRecord record = Existing();
+  D dialog(record, vault_.db(), false, prompter_, nullptr);
+  dialog.show();
+  QString generated;
+  prompter_.QueueDialog([&](QDialog& generator) {
+    ControlIds::Find<QSpinBox>(&generator, PasswordGeneratorDialog::kLengthId)->setValue(30);
+    generated = ControlIds::Find<QLineEdit>(&generator, PasswordGeneratorDialog::kPasswordId)->text();
+    generator.findChild<QPushButton*>("okButton")->click();
+  });
+  ASSERT_TRUE(PickGenerateFromContextMenu(*Value(dialog, 1)));
+  ASSERT_EQ(prompter_.Requests().size(), 1u);
+  EXPECT_EQ(prompter_.Requests()[0].caption, "Generate Password");
+  EXPECT_EQ(generated.size(), 30);
+  EXPECT_EQ(Value(dialog, 1)->toPlainText(), generated);
+  EXPECT_TRUE(dialog.Touched());
+  for (int n : {0, 2, 4}) EXPECT_NE(Value(dialog, n)->toPlainText(), generated) << n;
+  ClickOk(dialog);
+  EXPECT_EQ(ValueOf(record, 1), generated.toStdString());
+  EXPECT_EQ(ValueOf(record, 0), "joe");
+
+  // Cancel in the generator leaves the box and the record as they were.
+  LockwellRecord other = Existing();
+  D second(other, vault_.db(), false, prompter_, nullptr);
+  second.show();
+  prompter_.QueueDialogCancel();
+  ASSERT_TRUE(PickGenerateFromContextMenu(*Value(second, 1)));
+  EXPECT_EQ(Value(second, 1)->toPlainText(), "s3cret");
+  EXPECT_FALSE(second.Touched());
+  EXPECT_TRUE(prompter_.Problems().isEmpty()) << prompter_.Problems().join("\n").toStdString();
+  EXPECT_EQ(prompter_.Unused(), 0u);
 }
 
 TEST_F(AccountEditorTest, ResizingFollowsTheRowArithmetic) {

@@ -14,6 +14,7 @@
 #include "vault/ui/ChooseLabelDialog.h"
 #include "vault/ui/ConflictDialog.h"
 #include "vault/ui/OpenVault.h"
+#include "vault/ui/PasswordGeneratorDialog.h"
 
 namespace lockwell::testing {
 namespace {
@@ -39,6 +40,9 @@ TEST(VaultDialogFitTest, EveryDialogShowsItsWholeText) {
          EXPECT_TRUE(dialog->Initialise());
          return dialog;
        },
+       {}},
+      {"password generator",
+       [&] { return std::make_unique<PasswordGeneratorDialog>(prompter, nullptr); },
        {}},
       {"account editor",
        [&] { return std::make_unique<AccountEditorDialog>(record, vault.db(), false, prompter, nullptr); },
