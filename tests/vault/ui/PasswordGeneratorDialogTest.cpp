@@ -112,7 +112,9 @@ TEST(PasswordGeneratorDialogTest, PasswordsFollowTheChosenOptions) {
       ASSERT_EQ(Fault(Shown(dialog), c), "") << c.name << ": " << Shown(dialog).toStdString();
       Button(dialog, D::kGenerateId)->click();
     }
-    if (c.entropy != nullptr) EXPECT_EQ(Entropy(dialog), c.entropy) << c.name;
+    if (c.entropy != nullptr) {
+      EXPECT_EQ(Entropy(dialog), c.entropy) << c.name;
+    }
     EXPECT_TRUE(Button(dialog, D::kUseId)->isEnabled()) << c.name;
   }
   // The box takes no length beyond the generator's.
