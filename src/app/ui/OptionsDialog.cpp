@@ -12,12 +12,12 @@ namespace lockwell {
 namespace {
 
 constexpr int kWidth = 400;
-constexpr int kHeight = 112;
+constexpr int kHeight = 116;
 constexpr QRect kClipboardLabelRect(10, 12, 230, 30);
-constexpr QRect kClipboardFieldRect(244, 14, 56, 24);
-constexpr QRect kIdleLabelRect(10, 50, 230, 30);
-constexpr QRect kIdleFieldRect(244, 52, 56, 24);
-constexpr QRect kScreenLockRect(10, 86, 290, 20);
+constexpr QRect kClipboardFieldRect(244, 14, 56, 26);
+constexpr QRect kIdleLabelRect(10, 52, 230, 30);
+constexpr QRect kIdleFieldRect(244, 54, 56, 26);
+constexpr QRect kScreenLockRect(10, 90, 290, 20);
 constexpr QRect kOkRect(314, 10, 76, 24);
 constexpr QRect kCancelRect(314, 40, 76, 24);
 
