@@ -177,8 +177,10 @@ void MainWindow::ShowClipboardCountdown(int secondsLeft) {
     return;
   }
   const QString text = QStringLiteral("Password on the clipboard for %1 s").arg(secondsLeft);
-  clipboardNote_->setText(text);
-  // The window may be too narrow for the whole note.
+  // A narrow window has room only for the short form; the tip keeps the
+  // whole note.
+  const bool fits = clipboardNote_->fontMetrics().horizontalAdvance(text) <= clipboardNote_->width();
+  clipboardNote_->setText(fits ? text : QStringLiteral("Clipboard: %1 s").arg(secondsLeft));
   clipboardNote_->setToolTip(text);
   clipboardNote_->show();
 }

@@ -62,6 +62,8 @@ void MainWindow::LayOut() {
   Place(message_, 4, (T - 4) / 3, W - 4, T - 4);
   Place(clipboardNote_, deleteButton_->x() + deleteButton_->width() + 4, T, lockButton_->x() - 4,
         T + deleteButton_->height());
+  // The note's long or short form follows its new width.
+  if (clipboard_.SecondsLeft() > 0) ShowClipboardCountdown(clipboard_.SecondsLeft());
 
   ApplyColumnWidths();
 }

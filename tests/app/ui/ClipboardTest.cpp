@@ -193,6 +193,8 @@ TEST_F(ClipboardTest, ThePasswordLeavesAfterTheTimeoutUnlessAnotherTextReplacedI
 
 TEST_F(ClipboardTest, TheNoteCountsTheSecondsDownBetweenDeleteAndLockThenHides) {
   MainWindow& window = OpenWindow();
+  // Wide enough for the whole note at any test font.
+  window.resize(1200, 400);
   const QString title = window.windowTitle();
   window.Clipboard().SetTicker(clock_.Ticker());
   EXPECT_FALSE(Note()->isVisible());
@@ -209,6 +211,10 @@ TEST_F(ClipboardTest, TheNoteCountsTheSecondsDownBetweenDeleteAndLockThenHides) 
   // A second copy starts the count again.
   window.Action(kCopyPassword)->trigger();
   EXPECT_EQ(Note()->text(), "Password on the clipboard for 10 s");
+  // A narrower window shows the short form, the whole note as its tip.
+  window.resize(520, 400);
+  EXPECT_EQ(Note()->text(), "Clipboard: 10 s");
+  EXPECT_EQ(Note()->toolTip(), "Password on the clipboard for 10 s");
   clock_.Advance(10);
   EXPECT_FALSE(Note()->isVisible());
   EXPECT_TRUE(Clipboard()->text().isEmpty());
