@@ -15,6 +15,9 @@ constexpr char kDatabaseList[] = "DatabaseList";
 constexpr char kNextIndex[] = "NextIndex";
 constexpr char kLastDatabase[] = "LastDatabase";
 constexpr char kInstallPath[] = "InstallPath";
+constexpr char kClipboardSeconds[] = "ClipboardSeconds";
+constexpr char kIdleLockMinutes[] = "IdleLockMinutes";
+constexpr char kLockOnScreenLock[] = "LockOnScreenLock";
 
 // The buffers the list is read with: a value name of up to 127 characters and
 // its zero, an entry of up to 2047 bytes and its zero.
@@ -48,7 +51,37 @@ void ForEachEntry(const RegistryKey& key, Visit visit) {
   }
 }
 
+// The REG_DWORD `name` when it is at most `max`, else `fallback`.
+uint32_t ReadNumber(const RegistryKey& key, const char* name, uint32_t max, uint32_t fallback) {
+  RegistryValue value;
+  uint32_t number = 0;
+  if (key.QueryValue(name, 4, value) != RegistryStatus::Ok || !value.AsDword(number) || number > max)
+    return fallback;
+  return number;
+}
+
 }  // namespace
+
+AppOptions ReadAppOptions() {
+  AppOptions options;
+  std::optional<RegistryKey> settings = OpenSettingsKey();
+  if (!settings) return options;
+  options.clipboardSeconds =
+      ReadNumber(*settings, kClipboardSeconds, AppOptions::kMaxNumber, options.clipboardSeconds);
+  options.idleLockMinutes =
+      ReadNumber(*settings, kIdleLockMinutes, AppOptions::kMaxNumber, options.idleLockMinutes);
+  options.lockOnScreenLock =
+      ReadNumber(*settings, kLockOnScreenLock, 1, options.lockOnScreenLock ? 1 : 0) == 1;
+  return options;
+}
+
+void WriteAppOptions(const AppOptions& options) {
+  std::optional<RegistryKey> settings = OpenSettingsKey();
+  if (!settings) return;
+  settings->SetDword(kClipboardSeconds, options.clipboardSeconds);
+  settings->SetDword(kIdleLockMinutes, options.idleLockMinutes);
+  settings->SetDword(kLockOnScreenLock, options.lockOnScreenLock ? 1 : 0);
+}
 
 std::optional<RegistryKey> OpenSettingsKey() {
   RegistryKey key;

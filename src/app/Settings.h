@@ -3,6 +3,9 @@
 //
 //   HKEY_CURRENT_USER\Software\Tallmark\LockwellPC
 //     "LastDatabase"   REG_SZ    the database entry chosen most recently
+//     "ClipboardSeconds" REG_DWORD a copied password's time on the clipboard
+//     "IdleLockMinutes"  REG_DWORD minutes without input before Lock (0: never)
+//     "LockOnScreenLock" REG_DWORD 1 to lock with the screen, 0 not to
 //     subkey DatabaseList
 //       "NextIndex"    REG_DWORD the number for the next entry (missing = 0)
 //       "00000000" ... REG_SZ    one remembered PC database entry each ("%08X")
@@ -16,11 +19,15 @@
 // file system's bytes, stored and compared as they are: two names that
 // differ only in letter case are two files.
 //
+// The three options accept 0 to 999 (the check box 0 or 1); a value that is
+// missing, of another type or out of range reads as its default.
+//
 // None of these operations reports a failure: a key that cannot be opened or
 // created makes reads return empty and writes do nothing.  Keys are opened for
 // each call and closed before it returns.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +40,23 @@ namespace lockwell {
 inline constexpr char kSettingsKeyPath[] = "Software\\Tallmark\\LockwellPC";
 inline constexpr char kPalmUserPrefix[] = "Palm User: ";
 inline constexpr char kPcDatabasePrefix[] = "PC Database: ";
+
+// What Edit > Options sets.
+struct AppOptions {
+  static constexpr uint32_t kMaxNumber = 999;
+  // Seconds a copied password stays on the clipboard; 0 until the database
+  // closes.
+  uint32_t clipboardSeconds = 10;
+  // Minutes without keyboard or mouse input before the database locks; 0
+  // never.
+  uint32_t idleLockMinutes = 0;
+  bool lockOnScreenLock = true;
+
+  bool operator==(const AppOptions&) const = default;
+};
+
+AppOptions ReadAppOptions();
+void WriteAppOptions(const AppOptions& options);
 
 // Opens (creating when missing) the per-user settings key with full access.
 std::optional<RegistryKey> OpenSettingsKey();

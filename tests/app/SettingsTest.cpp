@@ -219,6 +219,37 @@ TEST_F(SettingsTest, LastDatabaseAndInstallPathReadWithinTheirLimits) {
   }
 }
 
+TEST_F(SettingsTest, OptionsReadBackAndAnUnusableValueGivesItsDefault) {
+  EXPECT_EQ(ReadAppOptions(), AppOptions{}) << "nothing stored";
+  const AppOptions defaults;
+  EXPECT_EQ(defaults.clipboardSeconds, 10u);
+  EXPECT_EQ(defaults.idleLockMinutes, 0u);
+  EXPECT_TRUE(defaults.lockOnScreenLock);
+
+  const AppOptions stored{0, 999, false};
+  WriteAppOptions(stored);
+  EXPECT_EQ(ReadAppOptions(), stored);
+
+  // Each option on its own, with a value the dialog could not have written.
+  const RegistryValue unusable[] = {
+      RegistryValue::Dword("ClipboardSeconds", 1000),
+      RegistryValue::Text("ClipboardSeconds", "30"),
+      RegistryValue::Dword("IdleLockMinutes", 0xFFFFFFFFu),
+      RegistryValue::Dword("LockOnScreenLock", 2),
+  };
+  for (const RegistryValue& value : unusable) {
+    SCOPED_TRACE(value.name + (value.type == REG_SZ ? " as text" : " out of range"));
+    WriteAppOptions(stored);
+    RegistryKey settings = CreateKey(Hive::CurrentUser, kSettingsKeyPath);
+    ASSERT_EQ(settings.SetValue(value), Ok);
+    AppOptions expected = stored;
+    if (value.name == "ClipboardSeconds") expected.clipboardSeconds = defaults.clipboardSeconds;
+    if (value.name == "IdleLockMinutes") expected.idleLockMinutes = defaults.idleLockMinutes;
+    if (value.name == "LockOnScreenLock") expected.lockOnScreenLock = defaults.lockOnScreenLock;
+    EXPECT_EQ(ReadAppOptions(), expected);
+  }
+}
+
 TEST_F(SettingsTest, KeysAreCreatedOnFirstUse) {
   RegistryKey key;
   EXPECT_EQ(Registry::OpenKey(Hive::CurrentUser, "Software\\Tallmark", RegistryAccess::Read, key),

@@ -1,25 +1,49 @@
 #include "app/ui/ClipboardGuard.h"
 
+#include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/SecretText.h"
 
 namespace lockwell {
 
+ClipboardGuard::ClipboardGuard(std::unique_ptr<SecondTicker> ticker) : ticker_(std::move(ticker)) {}
+
+ClipboardGuard::~ClipboardGuard() {
+  if (ticker_) ticker_->Stop();
+}
+
+void ClipboardGuard::SetTicker(std::unique_ptr<SecondTicker> ticker) {
+  if (ticker_) ticker_->Stop();
+  ticker_ = std::move(ticker);
+  if (secondsLeft_ > 0 && ticker_) ticker_->Start([this] { OnSecond(); });
+}
+
 bool ClipboardGuard::Put(std::string_view password) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard == nullptr) return false;
   QString text = Cp1252::ToQString(password);
+  // The clipboard owns the data from here on and holds the text until it is
+  // emptied; our own copy goes at once.
+  auto* data = new QMimeData;
+  data->setText(text);
+  data->setData(QString::fromLatin1(kSecretHintType), QByteArray(kSecretHint));
   clipboard->clear();
-  clipboard->setText(text);
+  clipboard->setMimeData(data);
   SecretText::Wipe(text);
   copied_ = SecureString(password);
+  if (ticker_) ticker_->Stop();
+  SetSecondsLeft(timeoutSeconds_);
+  if (timeoutSeconds_ > 0 && ticker_) ticker_->Start([this] { OnSecond(); });
   return true;
 }
 
 void ClipboardGuard::Release() {
+  if (ticker_) ticker_->Stop();
+  SetSecondsLeft(0);
   if (copied_.empty()) return;
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
     QString held = clipboard->text();
@@ -29,6 +53,20 @@ void ClipboardGuard::Release() {
     SecretText::Wipe(ours);
   }
   copied_.wipe();
+}
+
+void ClipboardGuard::OnSecond() {
+  if (secondsLeft_ <= 1) {
+    Release();
+    return;
+  }
+  SetSecondsLeft(secondsLeft_ - 1);
+}
+
+void ClipboardGuard::SetSecondsLeft(int seconds) {
+  if (seconds == secondsLeft_) return;
+  secondsLeft_ = seconds;
+  if (listener_) listener_(seconds);
 }
 
 }  // namespace lockwell

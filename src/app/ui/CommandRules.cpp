@@ -21,6 +21,7 @@ bool CommandRules::MenuEnabled(int id, const CommandContext& c) {
     case kQuit:
     case kHelpIndex:
     case kAbout:
+    case kOptions:
       return true;
     case kLock:
       return c.databaseOpen || c.locked;

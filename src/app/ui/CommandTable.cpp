@@ -18,7 +18,7 @@ constexpr std::array<MenuItemSpec, 6> kFileItems = {{
     {kQuit, "Quit\tAlt+F4"},
 }};
 
-constexpr std::array<MenuItemSpec, 9> kEditItems = {{
+constexpr std::array<MenuItemSpec, 11> kEditItems = {{
     {kCut, "Cu&t\tCtrl+X"},
     {kCopy, "&Copy\tCtrl+C"},
     {kPaste, "&Paste\tCtrl+P"},
@@ -28,6 +28,8 @@ constexpr std::array<MenuItemSpec, 9> kEditItems = {{
     {0, nullptr},
     {kFind, "&Find...\tCtrl+F"},
     {kFindAgain, "Find A&gain\tF3"},
+    {0, nullptr},
+    {kOptions, "&Options..."},
 }};
 
 constexpr std::array<MenuItemSpec, 3> kAccountItems = {{

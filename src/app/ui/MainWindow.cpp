@@ -106,6 +106,7 @@ MainWindow::MainWindow(Prompter& prompter, OpenFlow openFlow, QWidget* parent)
   accountView_->setColumnCount(2);
   accountView_->setHeaderLabels({QString(), QString()});
   LayOut();
+  ApplyOptions(ReadAppOptions());
   FillCategoryList(-1);
   RefreshControls(true);
 }
@@ -157,6 +158,36 @@ void MainWindow::BuildControls() {
   message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   message_->setTextFormat(Qt::PlainText);
   message_->setWordWrap(true);
+
+  clipboardNote_ = new QLabel(client_);
+  clipboardNote_->setObjectName(QStringLiteral("clipboardNote"));
+  ControlIds::Set(clipboardNote_, kClipboardNoteId);
+  clipboardNote_->setAlignment(Qt::AlignCenter);
+  clipboardNote_->setTextFormat(Qt::PlainText);
+  clipboardNote_->hide();
+  clipboard_.SetCountdownListener([this](int secondsLeft) { ShowClipboardCountdown(secondsLeft); });
+  idle_ = new IdleWatch(
+      SecondTicker::MakeTimerTicker(), [this] { LockWhenIdle(); }, this);
+}
+
+void MainWindow::ShowClipboardCountdown(int secondsLeft) {
+  if (secondsLeft <= 0) {
+    clipboardNote_->hide();
+    clipboardNote_->clear();
+    return;
+  }
+  const QString text = QStringLiteral("Password on the clipboard for %1 s").arg(secondsLeft);
+  // A narrow window has room only for the short form; the tip keeps the
+  // whole note.
+  const bool fits = clipboardNote_->fontMetrics().horizontalAdvance(text) <= clipboardNote_->width();
+  clipboardNote_->setText(fits ? text : QStringLiteral("Clipboard: %1 s").arg(secondsLeft));
+  clipboardNote_->setToolTip(text);
+  clipboardNote_->show();
+}
+
+void MainWindow::ApplyOptions(const AppOptions& options) {
+  clipboard_.SetTimeoutSeconds(static_cast<int>(options.clipboardSeconds));
+  idle_->SetLimitSeconds(static_cast<int>(options.idleLockMinutes) * 60);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -32,8 +32,10 @@
 
 #include "app/AccountSearch.h"
 #include "app/AccountTransfer.h"
+#include "app/Settings.h"
 #include "app/ui/ClipboardGuard.h"
 #include "app/ui/CommandRules.h"
+#include "app/ui/IdleWatch.h"
 
 class QAction;
 class QLabel;
@@ -65,6 +67,9 @@ class MainWindow : public QDialog {
   static constexpr int kQuitButtonId = 1053;
   static constexpr int kViewButtonId = 1050;
   static constexpr int kMessageId = 1049;
+  // "Password on the clipboard for N s" between Delete and Lock, shown only
+  // while a copied password counts down.
+  static constexpr int kClipboardNoteId = 1060;
 
   static constexpr int kMinWidth = 425;
   static constexpr int kMinHeight = 200;
@@ -139,6 +144,13 @@ class MainWindow : public QDialog {
   int SelectedAccountCount() const;
   Prompter& UserPrompter() { return prompter_; }
   bool CopyBufferEmpty() const { return copyBuffer_.empty(); }
+  // The copied password's guard; tests hand it a fake ticker.
+  ClipboardGuard& Clipboard() { return clipboard_; }
+  // The idle lock's count; tests hand it a fake ticker.
+  IdleWatch& Idle() { return *idle_; }
+  // Takes the options read from the settings (at start-up and after Edit >
+  // Options).
+  void ApplyOptions(const AppOptions& options);
   // The menu bar's action of command `id`, or null.
   QAction* Action(int id) const;
   // The context menus as a right click builds them (the caller owns them).
@@ -159,16 +171,18 @@ class MainWindow : public QDialog {
  private:
   // Marks a command as running for its whole life: a command may pump
   // events (its dialogs, the Please Wait window), and a quit asked for by a
-  // signal meanwhile waits until it is over.
+  // signal or an idle lock meanwhile waits until it is over.
   class CommandScope {
    public:
-    explicit CommandScope(MainWindow& window) : count_(window.runningCommands_) { ++count_; }
-    ~CommandScope() { --count_; }
+    explicit CommandScope(MainWindow& window) : window_(window) { ++window_.runningCommands_; }
+    ~CommandScope() {
+      if (--window_.runningCommands_ == 0 && window_.idleLockPending_) window_.PostIdleLock();
+    }
     CommandScope(const CommandScope&) = delete;
     CommandScope& operator=(const CommandScope&) = delete;
 
    private:
-    int& count_;
+    MainWindow& window_;
   };
 
   // Construction pieces.
@@ -205,6 +219,14 @@ class MainWindow : public QDialog {
   void Quit();
   void ShowHelpIndex();
   void ShowAbout();
+  void ShowOptions();
+  void ShowClipboardCountdown(int secondsLeft);
+  // The idle limit was reached: locks as Lock does, or, while a command of
+  // ours runs (a dialog is up), once it has ended.
+  void LockWhenIdle();
+  // LockWhenIdle from the event loop, once the code that ran the command
+  // has returned.
+  void PostIdleLock();
   void ChangePassphrase();
 
   // Account commands.
@@ -253,6 +275,8 @@ class MainWindow : public QDialog {
   bool locked_ = false;
   bool autoOpen_ = true;
   int runningCommands_ = 0;
+  // The idle limit passed while a command ran; the lock follows it.
+  bool idleLockPending_ = false;
   // How often a signal's quit looks again whether the window is free.
   static constexpr int kQuitRetryMs = 20;
   bool shownOnce_ = false;
@@ -260,6 +284,7 @@ class MainWindow : public QDialog {
   // Account identities of Copy and Cut and whether Paste moves them.
   AccountTransfer copyBuffer_;
   ClipboardGuard clipboard_;
+  IdleWatch* idle_ = nullptr;
 
   // Find state, kept across databases.
   AccountSearch search_;
@@ -278,6 +303,7 @@ class MainWindow : public QDialog {
   QPushButton* quitButton_ = nullptr;
   QPushButton* viewButton_ = nullptr;
   QLabel* message_ = nullptr;
+  QLabel* clipboardNote_ = nullptr;
   std::map<int, QAction*> actions_;
 };
 

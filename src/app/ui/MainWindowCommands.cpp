@@ -134,6 +134,7 @@ void MainWindow::RunCommand(int id) {
       {kCategoryPreferences, &MainWindow::CategoryPreferences},
       {kHelpIndex, &MainWindow::ShowHelpIndex},
       {kAbout, &MainWindow::ShowAbout},
+      {kOptions, &MainWindow::ShowOptions},
   };
   const CommandScope running(*this);
   if (id == kLock) {

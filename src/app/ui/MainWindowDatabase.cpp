@@ -28,6 +28,8 @@ void MainWindow::TakeDatabase(std::unique_ptr<LockwellDatabase> database, std::s
   ShowEntryInTitle(entry);
   database_ = std::move(database);
   locked_ = false;
+  // A database opened since is not the one left alone.
+  idleLockPending_ = false;
 
   // The account view follows the state stored in the database.
   const bool wasExpanded = viewExpanded_;
@@ -114,6 +116,26 @@ void MainWindow::ToggleLock() {
     locked_ = true;
     CloseCurrentDatabase();
   }
+}
+
+void MainWindow::LockWhenIdle() {
+  if (!database_ || locked_) {
+    idleLockPending_ = false;
+    return;
+  }
+  // A command's dialog may hold an account or the database itself, which
+  // Lock would delete under it: the lock waits for the command to end.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (runningCommands_ > 0 || (modal != nullptr && modal != this)) {
+    idleLockPending_ = true;
+    return;
+  }
+  idleLockPending_ = false;
+  ToggleLock();
+}
+
+void MainWindow::PostIdleLock() {
+  QTimer::singleShot(0, this, [this] { LockWhenIdle(); });
 }
 
 void MainWindow::Quit() {

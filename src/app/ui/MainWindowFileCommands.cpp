@@ -1,11 +1,13 @@
 // File and Help commands of the main window that are not about the
-// window's state: Change Passphrase, Help > Index and the About box.
+// window's state: Change Passphrase, Edit > Options, Help > Index and the
+// About box.
 // (Open, Close, Lock and Quit live in MainWindowDatabase.cpp.)
 #include <QDesktopServices>
 
 #include "app/ui/AboutDialog.h"
 #include "app/ui/HelpIndex.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/OptionsDialog.h"
 #include "hotsync/ui/PleaseWaitWindow.h"
 #include "platform/ui/ErrorDialog.h"
 #include "platform/ui/Prompter.h"
@@ -50,6 +52,14 @@ void MainWindow::ShowHelpIndex() {
 void MainWindow::ShowAbout() {
   AboutDialog about(this);
   prompter_.RunDialog(about);
+}
+
+void MainWindow::ShowOptions() {
+  OptionsDialog options(ReadAppOptions(), this);
+  if (prompter_.RunDialog(options) != QDialog::Accepted) return;
+  WriteAppOptions(options.Options());
+  // Read back, so that the window acts on what the next start will find.
+  ApplyOptions(ReadAppOptions());
 }
 
 }  // namespace lockwell

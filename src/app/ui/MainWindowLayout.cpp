@@ -13,6 +13,8 @@
 //   account view        left 4u + 5, top 4, right edge one pixel left of the
 //                       view button, height T - 8
 //   message (1049)      left 4, top (T - 4) / 3, width W - 8, down to T - 4
+//   clipboard note      from 4 px right of Delete to 4 px left of Lock, as
+//   (1060)              high as the buttons and level with them
 // Right and bottom edges are exclusive, as in a Windows rectangle.
 #include <QHeaderView>
 #include <QLabel>
@@ -58,6 +60,10 @@ void MainWindow::LayOut() {
   Place(accountList_, u + 4, 4, viewExpanded_ ? 4 * u + 3 : beforeButton, 4 + T - 8);
   if (viewExpanded_) Place(accountView_, 4 * u + 5, 4, beforeButton, 4 + T - 8);
   Place(message_, 4, (T - 4) / 3, W - 4, T - 4);
+  Place(clipboardNote_, deleteButton_->x() + deleteButton_->width() + 4, T, lockButton_->x() - 4,
+        T + deleteButton_->height());
+  // The note's long or short form follows its new width.
+  if (clipboard_.SecondsLeft() > 0) ShowClipboardCountdown(clipboard_.SecondsLeft());
 
   ApplyColumnWidths();
 }

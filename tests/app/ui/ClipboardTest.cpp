@@ -1,12 +1,15 @@
 // Copy Password and the removal of the program's password from the
-// clipboard when the database goes away, however it goes.
+// clipboard when the database goes away, however it goes, and after the
+// timeout.
 #include <QClipboard>
 #include <QDialog>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <functional>
 
+#include "FakeTicker.h"
 #include "WindowFixture.h"
 #include "app/ui/CommandIds.h"
 #include "app/ui/TerminationWatch.h"
@@ -32,17 +35,37 @@ void EndBySignal(MainWindow& window, int signal) {
 class ClipboardTest : public WindowTest {
  protected:
   QClipboard* Clipboard() const { return QApplication::clipboard(); }
+  QLabel* Note() const { return ControlIds::Find<QLabel>(window_.get(), MainWindow::kClipboardNoteId); }
+
+  // The window with a fake clock and a timeout of `seconds`, the password
+  // of "gamma" copied.
+  MainWindow& CopyWithTimeout(int seconds) {
+    MainWindow& window = OpenWindow();
+    window.Clipboard().SetTicker(clock_.Ticker());
+    AppOptions options;
+    options.clipboardSeconds = static_cast<uint32_t>(seconds);
+    window.ApplyOptions(options);
+    CopyGamma();
+    return window;
+  }
 
   // Opens the window and copies the password of "gamma".
   MainWindow& CopyGammaPassword() {
     MainWindow& window = OpenWindow();
+    CopyGamma();
+    return window;
+  }
+
+  // Copies the password of "gamma" in the open window.
+  void CopyGamma() const {
     Clipboard()->setText("unrelated");
     SelectCategory("Business");
     SelectAccounts({"gamma"});
-    window.Action(kCopyPassword)->trigger();
+    window_->Action(kCopyPassword)->trigger();
     EXPECT_EQ(Clipboard()->text(), "g-secret");
-    return window;
   }
+
+  FakeClock clock_;
 };
 
 const struct Ending {
@@ -64,6 +87,7 @@ TEST_F(ClipboardTest, TheCopiedPasswordLeavesTheClipboardWithTheDatabase) {
     MainWindow& window = CopyGammaPassword();
     ending.end(window);
     EXPECT_TRUE(Clipboard()->text().isEmpty());
+    EXPECT_FALSE(Note()->isVisible());
   }
 }
 
@@ -130,6 +154,79 @@ TEST_F(ClipboardTest, AnEmptyPasswordIsCopiedAsAnEmptyText) {
   SelectCategory("personal");
   SelectAccounts({"Blank"});
   window.Action(kCopyPassword)->trigger();
+  EXPECT_TRUE(Clipboard()->text().isEmpty());
+}
+
+TEST_F(ClipboardTest, TheCopyIsMarkedSecretForClipboardManagers) {
+  CopyGammaPassword();
+  const QMimeData* data = Clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), "g-secret");
+  EXPECT_EQ(data->data(ClipboardGuard::kSecretHintType), QByteArray("secret"));
+}
+
+TEST_F(ClipboardTest, ThePasswordLeavesAfterTheTimeoutUnlessAnotherTextReplacedIt) {
+  const struct {
+    const char* name;
+    const char* replacement;  // put there by "another program" after 2 s
+    QString expected;
+  } cases[] = {
+      {"still ours", nullptr, QString()},
+      {"replaced", "someone else's", "someone else's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainWindow& window = CopyWithTimeout(5);
+    clock_.Advance(2);
+    if (c.replacement != nullptr) Clipboard()->setText(c.replacement);
+    clock_.Advance(2);
+    EXPECT_EQ(Clipboard()->text(), c.replacement != nullptr ? c.replacement : "g-secret")
+        << "one second left";
+    clock_.Advance(1);
+    EXPECT_EQ(Clipboard()->text(), c.expected);
+    EXPECT_FALSE(window.Clipboard().Remembers());
+    EXPECT_FALSE(clock_.Running());
+    // The database stays open; only the clipboard was seen to.
+    EXPECT_NE(window.Database(), nullptr);
+  }
+}
+
+TEST_F(ClipboardTest, TheNoteCountsTheSecondsDownBetweenDeleteAndLockThenHides) {
+  MainWindow& window = OpenWindow();
+  // Wide enough for the whole note at any test font.
+  window.resize(1200, 400);
+  const QString title = window.windowTitle();
+  window.Clipboard().SetTicker(clock_.Ticker());
+  EXPECT_FALSE(Note()->isVisible());
+  CopyGamma();
+  EXPECT_TRUE(Note()->isVisible());
+  EXPECT_EQ(Note()->text(), "Password on the clipboard for 10 s") << "the default timeout";
+  clock_.Advance(3);
+  EXPECT_EQ(Note()->text(), "Password on the clipboard for 7 s");
+  const QRect note = Note()->geometry();
+  EXPECT_EQ(note.left(), Button(MainWindow::kDeleteButtonId)->geometry().right() + 1 + 4);
+  EXPECT_EQ(note.right() + 1 + 4, Button(MainWindow::kLockButtonId)->geometry().left());
+  EXPECT_EQ(note.top(), Button(MainWindow::kDeleteButtonId)->geometry().top());
+  EXPECT_EQ(window.windowTitle(), title);
+  // A second copy starts the count again.
+  window.Action(kCopyPassword)->trigger();
+  EXPECT_EQ(Note()->text(), "Password on the clipboard for 10 s");
+  // A narrower window shows the short form, the whole note as its tip.
+  window.resize(520, 400);
+  EXPECT_EQ(Note()->text(), "Clipboard: 10 s");
+  EXPECT_EQ(Note()->toolTip(), "Password on the clipboard for 10 s");
+  clock_.Advance(10);
+  EXPECT_FALSE(Note()->isVisible());
+  EXPECT_TRUE(Clipboard()->text().isEmpty());
+}
+
+TEST_F(ClipboardTest, ATimeoutOfZeroKeepsThePasswordUntilTheDatabaseCloses) {
+  MainWindow& window = CopyWithTimeout(0);
+  EXPECT_FALSE(clock_.Running());
+  EXPECT_FALSE(Note()->isVisible());
+  clock_.Advance(1000);
+  EXPECT_EQ(Clipboard()->text(), "g-secret");
+  window.Action(kClose)->trigger();
   EXPECT_TRUE(Clipboard()->text().isEmpty());
 }
 

@@ -1,4 +1,4 @@
-// The About and Find dialogs show their whole text at the default
+// The About, Find and Options dialogs show their whole text at the default
 // application font and with it enlarged (support/ui/DialogFit.h).
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "app/ui/AboutDialog.h"
 #include "app/ui/FindDialog.h"
+#include "app/ui/OptionsDialog.h"
 #include "support/ui/DialogFit.h"
 #include "support/ui/ScriptedPrompter.h"
 
@@ -19,6 +20,7 @@ TEST(AppDialogFitTest, EveryDialogShowsItsWholeText) {
       {"find",
        [&] { return std::make_unique<FindDialog>("Personal", "bank", true, false, prompter, nullptr); },
        {}},
+      {"options", [] { return std::make_unique<OptionsDialog>(AppOptions{}, nullptr); }, {}},
   };
   for (const WindowCase& c : cases) {
     const QStringList faults = FitFaultsAtEveryScale(c);

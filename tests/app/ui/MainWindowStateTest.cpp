@@ -17,7 +17,7 @@ const std::vector<int> kAllCommands = {
     kCut,         kCopy,           kPaste,          kSelectAll,           kCopyPassword,
     kFind,        kFindAgain,      kNewAccount,     kEditAccount,         kDeleteAccount,
     kNewCategory, kRenameCategory, kDeleteCategory, kCategoryPreferences, kHelpIndex,
-    kAbout};
+    kAbout,       kOptions};
 
 class MainWindowStateTest : public WindowTest {
  protected:
@@ -32,10 +32,10 @@ class MainWindowStateTest : public WindowTest {
   bool Shown(int id) const { return ControlIds::Find<QWidget>(window_.get(), id)->isVisible(); }
 };
 
-TEST_F(MainWindowStateTest, WithoutADatabaseOnlyOpenQuitIndexAndAboutAreOffered) {
+TEST_F(MainWindowStateTest, WithoutADatabaseOnlyOpenQuitIndexAboutAndOptionsAreOffered) {
   MainWindow& window = MakeWindow();
   EXPECT_EQ(window.windowTitle(), "Lockwell/PC");
-  EXPECT_EQ(Offered(), (std::set<int>{kOpen, kQuit, kHelpIndex, kAbout}));
+  EXPECT_EQ(Offered(), (std::set<int>{kOpen, kQuit, kHelpIndex, kAbout, kOptions}));
   EXPECT_EQ(window.Action(kLock)->text(), "&Lock...\tCtrl+L");
   EXPECT_TRUE(Message()->isVisible());
   EXPECT_EQ(Message()->text(), MainWindow::kNoDatabaseMessage);
@@ -62,6 +62,7 @@ TEST_F(MainWindowStateTest, MenuTextsAndIdsAreTheProgramsOwn) {
       {kCopyPassword, "Copy Pass&word\tF5"},
       {kFind, "&Find...\tCtrl+F"},
       {kFindAgain, "Find A&gain\tF3"},
+      {kOptions, "&Options..."},
       {kNewAccount, "&New...\tCtrl+N"},
       {kEditAccount, "&Edit...\tCtrl+E"},
       {kDeleteAccount, "&Delete...\tCtrl+D"},
@@ -93,7 +94,7 @@ TEST_F(MainWindowStateTest, AnOpenDatabaseShowsThePanesAndTheStoredCategory) {
   // A new database remembers Unfiled; nothing is selected in the accounts.
   EXPECT_EQ(window.SelectedCategory(), std::optional<uint32_t>(0));
   EXPECT_EQ(Offered(), (std::set<int>{kOpen, kClose, kLock, kQuit, kSelectAll, kFind, kNewAccount,
-                                      kNewCategory, kCategoryPreferences, kHelpIndex, kAbout}));
+                                      kNewCategory, kCategoryPreferences, kHelpIndex, kAbout, kOptions}));
 }
 
 TEST_F(MainWindowStateTest, ChangePassphraseIsOfferedForADatabaseMadeOnThePc) {
@@ -128,7 +129,7 @@ TEST_F(MainWindowStateTest, LockKeepsTheTitleAndOffersUnlock) {
   EXPECT_TRUE(Shown(MainWindow::kLockButtonId));
   EXPECT_EQ(Button(MainWindow::kLockButtonId)->text(), "Unlock...");
   EXPECT_EQ(window.Action(kLock)->text(), "Un&lock...\tCtrl+L");
-  EXPECT_EQ(Offered(), (std::set<int>{kOpen, kLock, kQuit, kHelpIndex, kAbout}));
+  EXPECT_EQ(Offered(), (std::set<int>{kOpen, kLock, kQuit, kHelpIndex, kAbout, kOptions}));
   EXPECT_EQ(List(MainWindow::kAccountListId)->topLevelItemCount(), 0)
       << "nothing of the database stays listed";
 }
