@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+#include "platform/FileUtil.h"
+
 namespace lockwell {
 namespace {
 
@@ -21,28 +23,6 @@ constexpr int kChildMilliseconds = 5000;
 bool IsSet(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
-}
-
-// The full path of `name` in a folder of PATH, or "" when none has it.
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::string_view rest(path);
-  while (!rest.empty()) {
-    const size_t colon = rest.find(':');
-    const std::string_view folder = rest.substr(0, colon);
-    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    // An empty entry would mean the current folder: not a place to take a
-    // program that is handed a password from.
-    if (folder.empty()) continue;
-    std::string candidate = std::string(folder) + "/" + name;
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return {};
 }
 
 long MillisecondsSince(const timespec& start) {
@@ -190,8 +170,8 @@ bool Clipboard::Find(std::string& error) {
     return false;
   }
   if (wayland) {
-    const std::string copy = FindOnPath("wl-copy");
-    const std::string paste = FindOnPath("wl-paste");
+    const std::string copy = FindProgramOnPath("wl-copy");
+    const std::string paste = FindProgramOnPath("wl-paste");
     if (!copy.empty() && !paste.empty()) {
       name_ = "wl-copy";
       put_ = {copy};
@@ -201,14 +181,14 @@ bool Clipboard::Find(std::string& error) {
     }
   }
   if (x11) {
-    if (const std::string xclip = FindOnPath("xclip"); !xclip.empty()) {
+    if (const std::string xclip = FindProgramOnPath("xclip"); !xclip.empty()) {
       name_ = "xclip";
       put_ = {xclip, "-selection", "clipboard"};
       read_ = {xclip, "-selection", "clipboard", "-o"};
       clear_ = put_;
       return true;
     }
-    if (const std::string xsel = FindOnPath("xsel"); !xsel.empty()) {
+    if (const std::string xsel = FindProgramOnPath("xsel"); !xsel.empty()) {
       name_ = "xsel";
       put_ = {xsel, "--clipboard", "--input"};
       read_ = {xsel, "--clipboard", "--output"};

@@ -15,6 +15,7 @@
 
 #include "installer/InstallFiles.h"
 #include "installer/MimeAppsList.h"
+#include "platform/DesktopEntryText.h"
 #include "platform/FileUtil.h"
 #include "platform/SystemErrorText.h"
 
@@ -30,47 +31,6 @@ std::string XdgFolder(const char* variable, const char* belowHome) {
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') return {};
   return std::string(home) + belowHome;
-}
-
-// One argument of Exec=: quoted when it holds a reserved character, with a
-// backslash before " ` $ and \ inside the quotes, and "%" doubled so that it
-// is not taken for a field code.
-std::string ExecArgument(const std::string& argument) {
-  static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
-  std::string out;
-  const bool quoted = argument.find_first_of(reserved) != std::string::npos;
-  if (quoted) out.push_back('"');
-  for (char c : argument) {
-    if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) out.push_back('\\');
-    out.push_back(c);
-    if (c == '%') out.push_back('%');
-  }
-  if (quoted) out.push_back('"');
-  return out;
-}
-
-// The escapes of a string value: a backslash, line ends and tabs.
-std::string EscapeValue(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
 }
 
 constexpr char kMimePackage[] =
@@ -103,20 +63,7 @@ std::string PngSizeFolder(const std::string& path) {
 // Runs `program` found on PATH with `argument`, quietly, and waits for it;
 // nothing happens when it is not there.
 void RunIfPresent(const std::string& program, const std::string& argument) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return;
-  std::string found;
-  for (const char* start = path;; ++start) {
-    const char* end = start;
-    while (*end != '\0' && *end != ':') ++end;
-    const std::string candidate = std::string(start, end) + "/" + program;
-    if (end != start && access(candidate.c_str(), X_OK) == 0) {
-      found = candidate;
-      break;
-    }
-    if (*end == '\0') break;
-    start = end;
-  }
+  const std::string found = FindProgramOnPath(program);
   if (found.empty()) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -167,7 +114,8 @@ std::string DesktopIntegration::DesktopEntryText(const std::string& program) {
          "Name=Lockwell PC\n"
          "Comment=Open a Lockwell database\n"
          "Icon=" +
-         kIconName + "\n" + "Exec=" + EscapeValue(ExecArgument(program) + " %f") + "\n" +
+         kIconName + "\n" +
+         "Exec=" + DesktopEntryText::EscapeValue(DesktopEntryText::ExecArgument(program) + " %f") + "\n" +
          "MimeType=" + kLwdbMimeType + ";\n" + "NoDisplay=true\n";
 }
 
@@ -177,21 +125,19 @@ void DesktopIntegration::Register(const std::string& folder, const std::string& 
   RunIfPresent("update-mime-database", dataHome_ + "/mime");
 
   const std::string size = PngSizeFolder(iconFile);
-  if (!size.empty()) {
-    const std::string icons = dataHome_ + "/icons/hicolor/" + size + "/apps";
-    std::error_code ignored;
-    if (MakeDirectories(icons, 0755)) {
-      std::filesystem::copy_file(iconFile, icons + "/" + kIconName + ".png",
-                                 std::filesystem::copy_options::overwrite_existing, ignored);
-    }
+  std::string icon;
+  int error = 0;
+  // Written whole or not at all, as the entries are.
+  if (!size.empty() && ReadWholeFile(iconFile, icon, error)) {
+    WriteFile(dataHome_ + "/icons/hicolor/" + size + "/apps/" + kIconName + ".png", icon);
   }
 
   if (!WriteFile(DesktopEntryPath(), DesktopEntryText(folder + install_files::kProgram))) return;
   // The default is set only once the entry it names is there.
   if (configHome_.empty()) return;
   std::string text;
-  int error = 0;
-  if (!ReadWholeFile(MimeAppsPath(), text, error) && error != ENOENT) return;
+  int readError = 0;
+  if (!ReadWholeFile(MimeAppsPath(), text, readError) && readError != ENOENT) return;
   WriteFile(MimeAppsPath(), WithDefaultApplication(text, kLwdbMimeType, kDesktopFileId));
 }
 

@@ -23,5 +23,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, mode_t 
 // An empty path, or one the current folder cannot be read for, comes back
 // as it was given.
 std::string AbsolutePath(std::string_view path);
+// The full path of the executable file `name` in a folder of PATH, or ""
+// when none has it.  An empty PATH entry (the current folder) is passed
+// over: no place to take a program from that is handed a password.
+std::string FindProgramOnPath(const std::string& name);
 
 }  // namespace lockwell

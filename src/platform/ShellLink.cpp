@@ -7,62 +7,12 @@
 #include <cstdio>
 
 #include "platform/AsciiCase.h"
+#include "platform/DesktopEntryText.h"
 #include "platform/FileUtil.h"
 
 namespace lockwell {
 
 namespace {
-
-// Escapes of a desktop entry's string values.
-std::string EscapeValue(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case ' ':
-        out += i == 0 ? "\\s" : " ";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
-// One argument of Exec=: quoted when it holds a reserved character, with
-// "%" doubled so that it is not taken for a field code.
-std::string QuoteExecArgument(const std::string& argument) {
-  static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
-  std::string out;
-  if (argument.find_first_of(reserved) == std::string::npos) {
-    out = argument;
-  } else {
-    out = "\"";
-    for (char c : argument) {
-      if (c == '"' || c == '`' || c == '$' || c == '\\') out.push_back('\\');
-      out.push_back(c);
-    }
-    out += "\"";
-  }
-  std::string doubled;
-  for (char c : out) {
-    doubled.push_back(c);
-    if (c == '%') doubled.push_back('%');
-  }
-  return doubled;
-}
 
 std::string FileUrl(const std::string& path) {
   std::string out = path.empty() || path[0] != '/' ? "" : "file://";
@@ -99,13 +49,13 @@ std::string ShellLink::DesktopEntryText(const std::string& name) const {
   std::string text = "[Desktop Entry]\n";
   if (IsProgram(target_)) {
     text += "Type=Application\n";
-    text += "Exec=" + EscapeValue(QuoteExecArgument(target_)) + "\n";
+    text += "Exec=" + DesktopEntryText::EscapeValue(DesktopEntryText::ExecArgument(target_)) + "\n";
   } else {
     text += "Type=Link\n";
-    text += "URL=" + EscapeValue(FileUrl(target_)) + "\n";
+    text += "URL=" + DesktopEntryText::EscapeValue(FileUrl(target_)) + "\n";
   }
-  text += "Name=" + EscapeValue(name) + "\n";
-  text += "Comment=" + EscapeValue(description_) + "\n";
+  text += "Name=" + DesktopEntryText::EscapeValue(name) + "\n";
+  text += "Comment=" + DesktopEntryText::EscapeValue(description_) + "\n";
   return text;
 }
 
