@@ -14,6 +14,7 @@
 #include "installer/InstallRegistry.h"
 #include "platform/SpecialFolders.h"
 #include "platform/ui/ControlIds.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/Prompter.h"
 
 namespace lockwell {
@@ -66,14 +67,14 @@ QString CFolderPage::ProductFolderUnder(const QString& chosen) {
 void CFolderPage::initializePage() {
   if (initialised_) return;
   initialised_ = true;
-  folder_->setText(QFile::decodeName(QByteArray::fromStdString(DefaultFolder())));
+  folder_->setText(FileNameText::Show(DefaultFolder()));
 
   std::string saved = ReadSavedInstallPath();
   while (saved.size() > 1 && saved.back() == '/') saved.pop_back();
   struct stat st {};
   if (!saved.empty() && stat(saved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    installed_->setText(QStringLiteral("Lockwell is already installed in %1.")
-                            .arg(QFile::decodeName(QByteArray::fromStdString(saved))));
+    installed_->setText(
+        QStringLiteral("Lockwell is already installed in %1.").arg(FileNameText::Show(saved)));
     installed_->show();
   }
 }
@@ -115,7 +116,7 @@ bool CFolderPage::Resolve(std::string& folder) {
   std::string refusal;
   if (!InstallFolder::Resolve(QFile::encodeName(text).toStdString(), InstallFolder::OfProcess(), folder,
                               refusal)) {
-    ShowRefusal(QFile::decodeName(QByteArray::fromStdString(refusal)));
+    ShowRefusal(FileNameText::Show(refusal));
     return false;
   }
   return true;
@@ -126,7 +127,7 @@ bool CFolderPage::validatePage() {
   if (!Resolve(folder)) return false;
   // Shown as it will be recorded; setting the text hides no reason, as
   // there is none.
-  folder_->setText(QFile::decodeName(QByteArray::fromStdString(folder)));
+  folder_->setText(FileNameText::Show(folder));
   context_.options.installFolder = folder;
   return true;
 }

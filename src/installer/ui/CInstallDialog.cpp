@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,6 +11,7 @@
 #include "installer/Installation.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/DialogScale.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/Prompter.h"
 
 namespace lockwell {
@@ -19,10 +19,6 @@ namespace lockwell {
 namespace {
 
 constexpr int kWidth = 420;
-
-// Items and messages hold fixed texts and file-system paths: read as a
-// file name is.
-QString FromBytes(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
 
 }  // namespace
 
@@ -94,7 +90,7 @@ void CInstallDialog::ReportProgress(int number, const std::string* text) {
   bar_->setValue(number);
   const int maximum = bar_->maximum();
   percent_->setText(QString::number(maximum > 0 ? number * 100 / maximum : 0) + QLatin1Char('%'));
-  if (text != nullptr) ShowItem(FromBytes(*text));
+  if (text != nullptr) ShowItem(FileNameText::Show(*text));
   history_.push_back({number, percent_->text(), status_->text(), item_});
   // Paint the new state before the next action blocks the thread; the
   // user's input waits, as there is nothing to press.
@@ -125,7 +121,7 @@ QString CInstallDialog::Shorten(const QString& item, const QFontMetrics& metrics
 }
 
 void CInstallDialog::ShowMessage(const std::string& caption, const std::string& text) {
-  prompter_.Message(this, FromBytes(caption), FromBytes(text), Prompter::Buttons::Ok);
+  prompter_.Message(this, FileNameText::Show(caption), FileNameText::Show(text), Prompter::Buttons::Ok);
 }
 
 }  // namespace lockwell

@@ -1,6 +1,5 @@
 #include "installer/ui/CSummaryPage.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -8,6 +7,7 @@
 
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/FileNameText.h"
 
 namespace lockwell {
 
@@ -28,7 +28,7 @@ CSummaryPage::CSummaryPage(InstallerContext& context, QWidget* parent)
 }
 
 QString CSummaryPage::BuildSummary(const InstallOptions& options) {
-  const QString folder = QFile::decodeName(QByteArray::fromStdString(options.installFolder));
+  const QString folder = FileNameText::Show(options.installFolder);
   QString text;
   if (options.installDesktop) {
     text += QStringLiteral("Install Lockwell/PC\r\n    Installation Path: ") + folder + "\r\n\r\n";

@@ -1,7 +1,6 @@
 // uninstall: removes the installation it belongs to, the one in its own
 // folder.  Asks first; "--yes" answers for the user, for scripts.
 #include <QApplication>
-#include <QFile>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +9,7 @@
 #include "hotsync/HotSyncBinding.h"
 #include "installer/Uninstaller.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/QtPrompter.h"
 
 int main(int argc, char** argv) {
@@ -43,11 +43,12 @@ int main(int argc, char** argv) {
     // The lines quote paths, the file system's bytes: read as file names.
     QString text;
     if (uninstaller.Refused()) {
-      text = QFile::decodeName(leftBehind.front().c_str());
+      text = lockwell::FileNameText::Show(leftBehind.front());
     } else {
       text = ok ? QStringLiteral("Lockwell was removed from your computer.")
                 : QStringLiteral("Lockwell was removed, but these could not be:\n");
-      for (const std::string& line : leftBehind) text += QFile::decodeName(line.c_str()) + QLatin1Char('\n');
+      for (const std::string& line : leftBehind)
+        text += lockwell::FileNameText::Show(line) + QLatin1Char('\n');
     }
     prompter.Message(nullptr, caption, text.trimmed(), lockwell::Prompter::Buttons::Ok);
   } else {
