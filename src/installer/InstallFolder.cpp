@@ -13,27 +13,31 @@ namespace lockwell {
 
 namespace {
 
-// The home folder of the user `name`; empty when there is no such user.
-std::string HomeOf(const std::string& name) {
+// The home folder in a password-database entry looked up by `lookUp`
+// (getpwnam_r or getpwuid_r); empty when there is none.
+template <typename LookUp>
+std::string HomeFrom(LookUp lookUp) {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+  if (lookUp(&entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
       found->pw_dir == nullptr) {
     return {};
   }
   return found->pw_dir;
 }
 
+// The home folder of the user `name`; empty when there is no such user.
+std::string HomeOf(const std::string& name) {
+  return HomeFrom([&](passwd* entry, char* buffer, size_t size, passwd** found) {
+    return getpwnam_r(name.c_str(), entry, buffer, size, found);
+  });
+}
+
 std::string OwnHome() {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr) {
-    return {};
-  }
-  return found->pw_dir;
+  return HomeFrom([](passwd* entry, char* buffer, size_t size, passwd** found) {
+    return getpwuid_r(getuid(), entry, buffer, size, found);
+  });
 }
 
 // `typed` with a leading "~" or "~name" replaced by that home folder.
