@@ -227,6 +227,8 @@ class MainWindow : public QDialog {
   // LockWhenIdle from the event loop, once the code that ran the command
   // has returned.
   void PostIdleLock();
+  // A modal dialog of ours running over the window, or null.
+  QWidget* DialogOverWindow() const;
   void ChangePassphrase();
 
   // Account commands.

@@ -125,13 +125,17 @@ void MainWindow::LockWhenIdle() {
   }
   // A command's dialog may hold an account or the database itself, which
   // Lock would delete under it: the lock waits for the command to end.
-  QWidget* modal = QApplication::activeModalWidget();
-  if (runningCommands_ > 0 || (modal != nullptr && modal != this)) {
+  if (runningCommands_ > 0 || DialogOverWindow() != nullptr) {
     idleLockPending_ = true;
     return;
   }
   idleLockPending_ = false;
   ToggleLock();
+}
+
+QWidget* MainWindow::DialogOverWindow() const {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal == this ? nullptr : modal;
 }
 
 void MainWindow::PostIdleLock() {
@@ -149,14 +153,14 @@ void MainWindow::QuitWhenUnwound() {
   // holding the database or an account the code after it still uses: the
   // dialog is cancelled, and the quit waits until control is back in the
   // window's own loop with no command running.
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal != nullptr && modal != this) {
+  QWidget* modal = DialogOverWindow();
+  if (modal != nullptr) {
     if (auto* dialog = qobject_cast<QDialog*>(modal))
       dialog->reject();
     else
       modal->close();
   }
-  if ((modal != nullptr && modal != this) || runningCommands_ > 0) {
+  if (modal != nullptr || runningCommands_ > 0) {
     QTimer::singleShot(kQuitRetryMs, this, [this] { QuitWhenUnwound(); });
     return;
   }

@@ -129,25 +129,21 @@ void PasswordGeneratorDialog::Regenerate() {
   password_.wipe();
   ErrorList errors;
   const PasswordGenerator generator(errors, Policy());
-  if (!generator.IsUsable()) {
-    // A choice the user can mend here: said in the dialog, not in a box.
-    ShowPassword();
-    entropy_->setText(QString::fromStdString(errors.Summary()));
-    use_->setEnabled(false);
-    return;
-  }
-  if (!generator.Generate(errors, password_)) {
-    ShowPassword();
-    entropy_->clear();
-    use_->setEnabled(false);
-    ShowErrors(prompter_, this, errors);
-    return;
-  }
+  const bool usable = generator.IsUsable();
+  const bool made = usable && generator.Generate(errors, password_);
   ShowPassword();
-  // Rounded down: the dialog never claims more strength than there is.
-  entropy_->setText(
-      QStringLiteral("Entropy: %1 bits").arg(static_cast<int>(std::floor(generator.EntropyBits()))));
-  use_->setEnabled(true);
+  use_->setEnabled(made);
+  if (made) {
+    // Rounded down: the dialog never claims more strength than there is.
+    entropy_->setText(
+        QStringLiteral("Entropy: %1 bits").arg(static_cast<int>(std::floor(generator.EntropyBits()))));
+  } else if (!usable) {
+    // A choice the user can mend here: said in the dialog, not in a box.
+    entropy_->setText(QString::fromStdString(errors.Summary()));
+  } else {
+    entropy_->clear();
+    ShowErrors(prompter_, this, errors);
+  }
 }
 
 void PasswordGeneratorDialog::ShowPassword() {
