@@ -75,12 +75,11 @@ AppOptions ReadAppOptions() {
   return options;
 }
 
-void WriteAppOptions(const AppOptions& options) {
+bool WriteAppOptions(const AppOptions& options) {
   std::optional<RegistryKey> settings = OpenSettingsKey();
-  if (!settings) return;
-  settings->SetDword(kClipboardSeconds, options.clipboardSeconds);
-  settings->SetDword(kIdleLockMinutes, options.idleLockMinutes);
-  settings->SetDword(kLockOnScreenLock, options.lockOnScreenLock ? 1 : 0);
+  return settings && settings->SetDword(kClipboardSeconds, options.clipboardSeconds) == RegistryStatus::Ok &&
+         settings->SetDword(kIdleLockMinutes, options.idleLockMinutes) == RegistryStatus::Ok &&
+         settings->SetDword(kLockOnScreenLock, options.lockOnScreenLock ? 1 : 0) == RegistryStatus::Ok;
 }
 
 std::optional<RegistryKey> OpenSettingsKey() {

@@ -22,8 +22,9 @@
 // The three options accept 0 to 999 (the check box 0 or 1); a value that is
 // missing, of another type or out of range reads as its default.
 //
-// None of these operations reports a failure: a key that cannot be opened or
-// created makes reads return empty and writes do nothing.  Keys are opened for
+// None of these operations but WriteAppOptions reports a failure: a key that
+// cannot be opened or created makes reads return empty (or the defaults) and
+// writes do nothing.  Keys are opened for
 // each call and closed before it returns.
 #pragma once
 
@@ -56,7 +57,9 @@ struct AppOptions {
 };
 
 AppOptions ReadAppOptions();
-void WriteAppOptions(const AppOptions& options);
+// False when the options could not all be stored: unlike the database list,
+// the user chose them just now and is told (Edit > Options).
+bool WriteAppOptions(const AppOptions& options);
 
 // Opens (creating when missing) the per-user settings key with full access.
 std::optional<RegistryKey> OpenSettingsKey();

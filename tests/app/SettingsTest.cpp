@@ -274,6 +274,8 @@ TEST_F(SettingsTest, AnUnusableRegistryIsSilent) {
   EXPECT_EQ(ReadDatabaseEntries(), std::vector<std::string>{});
   EXPECT_EQ(ReadLastDatabase(), "");
   EXPECT_EQ(ReadInstallPath(), "");
+  EXPECT_EQ(ReadAppOptions(), AppOptions{});
+  EXPECT_FALSE(WriteAppOptions(AppOptions{45, 7, false})) << "the one write that says it failed";
 }
 
 TEST_F(SettingsTest, TwoProcessesAddingAtOnceLoseNoEntry) {

@@ -57,7 +57,13 @@ void MainWindow::ShowAbout() {
 void MainWindow::ShowOptions() {
   OptionsDialog options(ReadAppOptions(), this);
   if (prompter_.RunDialog(options) != QDialog::Accepted) return;
-  WriteAppOptions(options.Options());
+  const AppOptions chosen = options.Options();
+  if (!WriteAppOptions(chosen)) {
+    prompter_.Message(this, QString::fromLatin1(OptionsDialog::kCaption),
+                      QString::fromLatin1(OptionsDialog::kNotStored), Prompter::Buttons::Ok);
+    ApplyOptions(chosen);
+    return;
+  }
   // Read back, so that the window acts on what the next start will find.
   ApplyOptions(ReadAppOptions());
 }

@@ -46,7 +46,7 @@ OptionsDialog::OptionsDialog(const AppOptions& options, QWidget* owner)
       lockOnScreenLock_(ControlIds::Place(new QCheckBox(QStringLiteral("&Lock when the screen locks"), this),
                                           "lockOnScreenLockCheck", kLockOnScreenLockId, kScreenLockRect)) {
   setObjectName("optionsDialog");
-  setWindowTitle(QStringLiteral("Options"));
+  setWindowTitle(QString::fromLatin1(kCaption));
   MakePrompt(this,
              "&Clear the clipboard after N seconds (0: when the database closes):", "clipboardSecondsText",
              kClipboardLabelRect, clipboardSeconds_);

@@ -21,6 +21,10 @@ class OptionsDialog : public QDialog {
   static constexpr int kLockOnScreenLockId = 1063;
   static constexpr int kOkId = 1;
   static constexpr int kCancelId = 2;
+  static constexpr char kCaption[] = "Options";
+  // Told when OK could not store the options.
+  static constexpr char kNotStored[] =
+      "The options could not be stored in your settings.  They apply until Lockwell/PC ends.";
 
   OptionsDialog(const AppOptions& options, QWidget* owner);
 

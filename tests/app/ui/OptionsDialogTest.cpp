@@ -24,8 +24,9 @@ class OptionsDialogTest : public WindowTest {
   static QSpinBox* Field(QDialog& dialog, int id) { return ControlIds::Find<QSpinBox>(&dialog, id); }
 
   // Runs Edit > Options: notes what the dialog shows, then, with `entered`,
-  // enters those values and clicks OK, or without, clicks Cancel.
-  Shown RunOptions(const std::optional<AppOptions>& entered) {
+  // enters those values and clicks OK, or without, clicks Cancel.  With
+  // `thenTold`, a message follows and is answered OK.
+  Shown RunOptions(const std::optional<AppOptions>& entered, bool thenTold = false) {
     Shown shown;
     prompter_.QueueDialog([&](QDialog& dialog) {
       shown.clipboardSeconds = Field(dialog, OptionsDialog::kClipboardSecondsId)->value();
@@ -41,6 +42,7 @@ class OptionsDialogTest : public WindowTest {
       }
       ControlIds::Find<QPushButton>(&dialog, button)->click();
     });
+    if (thenTold) prompter_.QueueAnswer(Prompter::Answer::Ok);
     window_->RunCommand(command::kOptions);
     return shown;
   }
@@ -79,6 +81,20 @@ TEST_F(OptionsDialogTest, OkStoresTheValuesAndTheNextStartReadsThem) {
   EXPECT_EQ(shown.clipboardSeconds, 45);
   EXPECT_EQ(shown.idleLockMinutes, 7);
   EXPECT_FALSE(shown.lockOnScreenLock);
+}
+
+// Settings that cannot be written are not a silent no: the user is told,
+// and the window uses what was chosen for the rest of the run.
+TEST_F(OptionsDialogTest, OptionsThatCannotBeStoredAreSaidSoAndStillApply) {
+  MakeWindow();
+  WriteWhole(folder_ / "a-file", "x");
+  folder_.Set("LOCKWELL_REGISTRY_DIR", folder_ / "a-file/registry");
+  const size_t asked = prompter_.Requests().size();
+  RunOptions(AppOptions{45, 7, false}, /*thenTold=*/true);
+  ASSERT_EQ(prompter_.Requests().size(), asked + 2);
+  EXPECT_EQ(prompter_.Requests().back().caption, OptionsDialog::kCaption);
+  EXPECT_EQ(prompter_.Requests().back().text, OptionsDialog::kNotStored);
+  EXPECT_EQ(window_->Clipboard().TimeoutSeconds(), 45);
 }
 
 }  // namespace
