@@ -91,7 +91,7 @@ class DesktopIntegrationTest : public InstallerFixture {
 
 TEST_F(DesktopIntegrationTest, TheDesktopOpensLwdbFilesWithTheInstalledProgram) {
   for (const char* tool : {"xdg-mime", "desktop-file-validate", "update-mime-database", "mimetype"}) {
-    if (!OnPath(tool)) GTEST_SKIP() << tool << " is missing: scripts/install-deps installs it";
+    ASSERT_TRUE(OnPath(tool)) << tool << " is missing: scripts/install-deps installs it";
   }
   // Folder names that need each of Exec='s quoting rules.
   const char* const names[] = {"plain", "with blank", "quote\"d $HOME `x` back\\slash", "100% sure"};
