@@ -1,8 +1,9 @@
 // Captures the main window as a user sees it, in its three states, for the
 // README: no database open, a database open (several categories and
 // accounts, one account shown), and locked; the account editor adding an
-// account; the conflict dialog; the error dialog of a missing file with its
-// details; and a database of 10,000 accounts.
+// account; the password generator and the Options dialog; the conflict
+// dialog; the error dialog of a missing file with its details; and a
+// database of 10,000 accounts.
 //
 // Usage: lockwell_screenshots <output folder>
 // Run it on a display (take-screenshots.sh starts one under Xvfb).  The
@@ -25,7 +26,10 @@
 #include <string>
 
 #include "app/OpenSequence.h"
+#include "app/Settings.h"
+#include "app/ui/CommandIds.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/OptionsDialog.h"
 #include "platform/ui/ControlIds.h"
 #include "platform/ui/ErrorDialog.h"
 #include "platform/ui/QtPrompter.h"
@@ -37,6 +41,7 @@
 #include "vault/LockwellRecord.h"
 #include "vault/ui/AccountEditorDialog.h"
 #include "vault/ui/ConflictDialog.h"
+#include "vault/ui/PasswordGeneratorDialog.h"
 
 namespace lockwell {
 namespace {
@@ -94,6 +99,23 @@ testing::VaultFixture LargeDatabase() {
   return fixture;
 }
 
+// Opens the demo database at `path` and hands it to `window` as the open
+// sequence does, with Title, Login and URL shown in every category.
+bool ShowDatabase(MainWindow& window, const std::string& path) {
+  ErrorList errors;
+  auto database = std::make_unique<LockwellDatabase>(errors, path, SecureString(kPassphrase), false);
+  if (!database->IsOpen()) {
+    fprintf(stderr, "open: %s\n", errors.Summary().c_str());
+    return false;
+  }
+  CategoryPrefs prefs = CategoryPrefs::BuiltInDefaults();
+  prefs.useDefault = false;
+  prefs.shownFields = {"Title", "Login", "URL"};
+  database->storeCategoryPrefs(CategoryPrefsTable::defaultPrefsKey, prefs);
+  window.TakeDatabase(std::move(database), MakePcDatabaseEntry(path));
+  return true;
+}
+
 bool Capture(QWidget& window, const std::filesystem::path& file) {
   for (int i = 0; i < 10; ++i) {
     QApplication::processEvents();
@@ -130,17 +152,7 @@ int Run(const std::filesystem::path& out) {
     window.show();
     if (!Capture(window, out / "no-database.png")) status = 1;
 
-    ErrorList errors;
-    auto database = std::make_unique<LockwellDatabase>(errors, path, SecureString(kPassphrase), false);
-    if (!database->IsOpen()) {
-      fprintf(stderr, "open: %s\n", errors.Summary().c_str());
-      return 1;
-    }
-    CategoryPrefs prefs = CategoryPrefs::BuiltInDefaults();
-    prefs.useDefault = false;
-    prefs.shownFields = {"Title", "Login", "URL"};
-    database->storeCategoryPrefs(CategoryPrefsTable::defaultPrefsKey, prefs);
-    window.TakeDatabase(std::move(database), "PC Database: Keller.lwdb (" + path + ")");
+    if (!ShowDatabase(window, path)) return 1;
     window.resize(760, 420);
     auto* categories = ControlIds::Find<QTreeWidget>(&window, MainWindow::kCategoryListId);
     categories->setCurrentItem(categories->findItems("Business", Qt::MatchExactly).first());
@@ -148,6 +160,9 @@ int Run(const std::filesystem::path& out) {
     emit accounts->header()->sectionClicked(1);  // sorted by Login, ascending
     accounts->setCurrentItem(accounts->findItems("Company VPN", Qt::MatchExactly).first());
     if (!Capture(window, out / "database-open.png")) status = 1;
+    // Copy Password: the note beside the buttons counts the seconds down.
+    window.RunCommand(command::kCopyPassword);
+    if (!Capture(window, out / "password-copied.png")) status = 1;
 
     {
       // The editor as New opens it in Business, filled in by the user.
@@ -168,6 +183,20 @@ int Run(const std::filesystem::path& out) {
       editor.show();
       if (!Capture(editor, out / "account-editor.png")) status = 1;
       editor.reject();
+    }
+
+    {
+      // The password generator and Edit > Options as they first open.
+      PasswordGeneratorDialog generator(prompter, &window);
+      generator.move(80, 40);
+      generator.show();
+      if (!Capture(generator, out / "password-generator.png")) status = 1;
+      generator.reject();
+      OptionsDialog options(ReadAppOptions(), &window);
+      options.move(80, 40);
+      options.show();
+      if (!Capture(options, out / "options-dialog.png")) status = 1;
+      options.reject();
     }
 
     {
@@ -214,17 +243,7 @@ int Run(const std::filesystem::path& out) {
     window.SetAutoOpen(false);
     window.move(40, 40);
     window.show();
-    ErrorList errors;
-    auto database = std::make_unique<LockwellDatabase>(errors, largePath, SecureString(kPassphrase), false);
-    if (!database->IsOpen()) {
-      fprintf(stderr, "open: %s\n", errors.Summary().c_str());
-      return 1;
-    }
-    CategoryPrefs prefs = CategoryPrefs::BuiltInDefaults();
-    prefs.useDefault = false;
-    prefs.shownFields = {"Title", "Login", "URL"};
-    database->storeCategoryPrefs(CategoryPrefsTable::defaultPrefsKey, prefs);
-    window.TakeDatabase(std::move(database), "PC Database: Archive.lwdb (" + largePath + ")");
+    if (!ShowDatabase(window, largePath)) return 1;
     window.resize(820, 460);
     auto* categories = ControlIds::Find<QTreeWidget>(&window, MainWindow::kCategoryListId);
     categories->setCurrentItem(categories->findItems("All", Qt::MatchExactly).first());
