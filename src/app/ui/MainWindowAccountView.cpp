@@ -24,7 +24,8 @@ void AddRow(QTreeWidget* view, std::string_view label, std::string_view value) {
 
 void MainWindow::FillAccountView() {
   if (!database_ || !viewExpanded_) return;
-  accountView_->clear();
+  // The account shown last may hold a password.
+  SecretText::WipeItems(*accountView_);
 
   LockwellRecord record(database_.get());
   if (!ReadSingleSelected(record)) {

@@ -13,6 +13,7 @@
 #include "app/ui/CommandIds.h"
 #include "app/ui/MainWindow.h"
 #include "platform/ui/ErrorDialog.h"
+#include "platform/ui/SecretText.h"
 #include "storage/ErrorList.h"
 #include "vault/LockwellDatabase.h"
 
@@ -62,10 +63,11 @@ void MainWindow::CloseCurrentDatabase() {
     database_.reset();
     if (!finished || !closing.Empty()) ShowErrors(prompter_, this, closing);
   }
-  for (QTreeWidget* list : {categoryList_, accountList_, accountView_}) {
+  for (QTreeWidget* list : {categoryList_, accountList_}) {
     QSignalBlocker quiet(list);
     list->clear();
   }
+  SecretText::WipeItems(*accountView_);
   copyBuffer_.clear();
   clipboard_.Release();
   RefreshControls(true);

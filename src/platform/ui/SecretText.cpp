@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include "platform/ui/Cp1252.h"
 
@@ -63,6 +64,21 @@ void SecretText::WipeEdit(QPlainTextEdit& edit) {
   edit.clear();
   edit.document()->clearUndoRedoStacks();
   edit.blockSignals(blocked);
+}
+
+void SecretText::WipeItems(QTreeWidget& list) {
+  const bool blocked = list.blockSignals(true);
+  for (int row = 0; row < list.topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = list.topLevelItem(row);
+    for (int column = 0; column < item->columnCount(); ++column) {
+      // Taken out of the item first, so that `held` owns the buffer alone.
+      QString held = item->text(column);
+      item->setText(column, QString());
+      Wipe(held);
+    }
+  }
+  list.clear();
+  list.blockSignals(blocked);
 }
 
 }  // namespace lockwell

@@ -14,6 +14,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QTreeWidget;
 
 namespace lockwell {
 
@@ -39,6 +40,8 @@ class SecretText {
   // Empties the widget and overwrites the buffer that held its text.
   static void WipeEdit(QLineEdit& edit);
   static void WipeEdit(QPlainTextEdit& edit);
+  // Removes every row of the list and overwrites the buffers of its texts.
+  static void WipeItems(QTreeWidget& list);
 };
 
 }  // namespace lockwell
