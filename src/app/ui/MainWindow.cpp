@@ -10,6 +10,7 @@
 
 #include "app/AppModule.h"
 #include "app/ui/CommandIds.h"
+#include "app/ui/ScreenLockWatch.h"
 #include "app/ui/SortHeader.h"
 #include "app/ui/ViewportResizeHook.h"
 #include "platform/ui/ControlIds.h"
@@ -167,7 +168,18 @@ void MainWindow::BuildControls() {
   clipboardNote_->hide();
   clipboard_.SetCountdownListener([this](int secondsLeft) { ShowClipboardCountdown(secondsLeft); });
   idle_ = new IdleWatch(
-      SecondTicker::MakeTimerTicker(), [this] { LockWhenIdle(); }, this);
+      SecondTicker::MakeTimerTicker(), [this] { LockUnattended(); }, this);
+  WatchScreenLock(QDBusConnection::sessionBus());
+}
+
+void MainWindow::WatchScreenLock(const QDBusConnection& bus) {
+  delete screenLock_;
+  screenLock_ = new ScreenLockWatch(
+      bus,
+      [this] {
+        if (lockOnScreenLock_) LockUnattended();
+      },
+      this);
 }
 
 void MainWindow::ShowClipboardCountdown(int secondsLeft) {
@@ -188,6 +200,7 @@ void MainWindow::ShowClipboardCountdown(int secondsLeft) {
 void MainWindow::ApplyOptions(const AppOptions& options) {
   clipboard_.SetTimeoutSeconds(static_cast<int>(options.clipboardSeconds));
   idle_->SetLimitSeconds(static_cast<int>(options.idleLockMinutes) * 60);
+  lockOnScreenLock_ = options.lockOnScreenLock;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

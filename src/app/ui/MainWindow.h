@@ -38,6 +38,7 @@
 #include "app/ui/IdleWatch.h"
 
 class QAction;
+class QDBusConnection;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -50,6 +51,7 @@ namespace lockwell {
 class LockwellDatabase;
 class LockwellRecord;
 class Prompter;
+class ScreenLockWatch;
 class SortHeader;
 
 class MainWindow : public QDialog {
@@ -151,6 +153,9 @@ class MainWindow : public QDialog {
   // Takes the options read from the settings (at start-up and after Edit >
   // Options).
   void ApplyOptions(const AppOptions& options);
+  // Listens to `bus` for the screen locking (the session bus from the
+  // start; tests hand a private bus).
+  void WatchScreenLock(const QDBusConnection& bus);
   // The menu bar's action of command `id`, or null.
   QAction* Action(int id) const;
   // The context menus as a right click builds them (the caller owns them).
@@ -176,7 +181,7 @@ class MainWindow : public QDialog {
    public:
     explicit CommandScope(MainWindow& window) : window_(window) { ++window_.runningCommands_; }
     ~CommandScope() {
-      if (--window_.runningCommands_ == 0 && window_.idleLockPending_) window_.PostIdleLock();
+      if (--window_.runningCommands_ == 0 && window_.unattendedLockPending_) window_.PostUnattendedLock();
     }
     CommandScope(const CommandScope&) = delete;
     CommandScope& operator=(const CommandScope&) = delete;
@@ -221,12 +226,12 @@ class MainWindow : public QDialog {
   void ShowAbout();
   void ShowOptions();
   void ShowClipboardCountdown(int secondsLeft);
-  // The idle limit was reached: locks as Lock does, or, while a command of
-  // ours runs (a dialog is up), once it has ended.
-  void LockWhenIdle();
-  // LockWhenIdle from the event loop, once the code that ran the command
+  // The idle limit was reached or the screen locked: locks as Lock does,
+  // or, while a command of ours runs (a dialog is up), once it has ended.
+  void LockUnattended();
+  // LockUnattended from the event loop, once the code that ran the command
   // has returned.
-  void PostIdleLock();
+  void PostUnattendedLock();
   // A modal dialog of ours running over the window, or null.
   QWidget* DialogOverWindow() const;
   void ChangePassphrase();
@@ -277,8 +282,9 @@ class MainWindow : public QDialog {
   bool locked_ = false;
   bool autoOpen_ = true;
   int runningCommands_ = 0;
-  // The idle limit passed while a command ran; the lock follows it.
-  bool idleLockPending_ = false;
+  // The idle limit passed or the screen locked while a command ran; the
+  // lock follows it.
+  bool unattendedLockPending_ = false;
   // How often a signal's quit looks again whether the window is free.
   static constexpr int kQuitRetryMs = 20;
   bool shownOnce_ = false;
@@ -287,6 +293,8 @@ class MainWindow : public QDialog {
   AccountTransfer copyBuffer_;
   ClipboardGuard clipboard_;
   IdleWatch* idle_ = nullptr;
+  ScreenLockWatch* screenLock_ = nullptr;
+  bool lockOnScreenLock_ = true;
 
   // Find state, kept across databases.
   AccountSearch search_;

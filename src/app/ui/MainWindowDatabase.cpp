@@ -30,7 +30,7 @@ void MainWindow::TakeDatabase(std::unique_ptr<LockwellDatabase> database, std::s
   database_ = std::move(database);
   locked_ = false;
   // A database opened since is not the one left alone.
-  idleLockPending_ = false;
+  unattendedLockPending_ = false;
 
   // The account view follows the state stored in the database.
   const bool wasExpanded = viewExpanded_;
@@ -120,18 +120,18 @@ void MainWindow::ToggleLock() {
   }
 }
 
-void MainWindow::LockWhenIdle() {
+void MainWindow::LockUnattended() {
   if (!database_ || locked_) {
-    idleLockPending_ = false;
+    unattendedLockPending_ = false;
     return;
   }
   // A command's dialog may hold an account or the database itself, which
   // Lock would delete under it: the lock waits for the command to end.
   if (runningCommands_ > 0 || DialogOverWindow() != nullptr) {
-    idleLockPending_ = true;
+    unattendedLockPending_ = true;
     return;
   }
-  idleLockPending_ = false;
+  unattendedLockPending_ = false;
   ToggleLock();
 }
 
@@ -140,8 +140,8 @@ QWidget* MainWindow::DialogOverWindow() const {
   return modal == this ? nullptr : modal;
 }
 
-void MainWindow::PostIdleLock() {
-  QTimer::singleShot(0, this, [this] { LockWhenIdle(); });
+void MainWindow::PostUnattendedLock() {
+  QTimer::singleShot(0, this, [this] { LockUnattended(); });
 }
 
 void MainWindow::Quit() {
