@@ -13,6 +13,7 @@ namespace lockwell {
 ClipboardGuard::ClipboardGuard(std::unique_ptr<SecondTicker> ticker) : ticker_(std::move(ticker)) {}
 
 ClipboardGuard::~ClipboardGuard() {
+  QObject::disconnect(watch_);
   if (ticker_) ticker_->Stop();
 }
 
@@ -31,8 +32,11 @@ bool ClipboardGuard::Put(std::string_view password) {
   auto* data = new QMimeData;
   data->setText(text);
   data->setData(QString::fromLatin1(kSecretHintType), QByteArray(kSecretHint));
+  QObject::disconnect(watch_);
   clipboard->clear();
   clipboard->setMimeData(data);
+  placed_ = data;
+  watch_ = QObject::connect(clipboard, &QClipboard::dataChanged, [this] { OnClipboardChanged(); });
   SecretText::Wipe(text);
   copied_ = SecureString(password);
   if (ticker_) ticker_->Stop();
@@ -42,17 +46,30 @@ bool ClipboardGuard::Put(std::string_view password) {
 }
 
 void ClipboardGuard::Release() {
+  QObject::disconnect(watch_);
+  if (!copied_.empty()) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+      QString held = clipboard->text();
+      QString ours = Cp1252::ToQString(copied_.view());
+      if (held == ours) clipboard->clear();
+      SecretText::Wipe(held);
+      SecretText::Wipe(ours);
+    }
+  }
+  Forget();
+}
+
+void ClipboardGuard::Forget() {
+  QObject::disconnect(watch_);
+  placed_ = nullptr;
+  copied_.wipe();
   if (ticker_) ticker_->Stop();
   SetSecondsLeft(0);
-  if (copied_.empty()) return;
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-    QString held = clipboard->text();
-    QString ours = Cp1252::ToQString(copied_.view());
-    if (held == ours) clipboard->clear();
-    SecretText::Wipe(held);
-    SecretText::Wipe(ours);
-  }
-  copied_.wipe();
+}
+
+void ClipboardGuard::OnClipboardChanged() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr || clipboard->mimeData() != placed_) Forget();
 }
 
 void ClipboardGuard::OnSecond() {

@@ -5,19 +5,24 @@
 // clipboard is emptied only while it still holds exactly that text, so a
 // text another program put there meanwhile is left alone.  The remembered
 // copy is kept in a wiping string.  A timeout of 0 seconds keeps the
-// password there until Release.
+// password there until Release.  When anyone else puts something on the
+// clipboard the password is forgotten at once and the countdown ends:
+// there is nothing of ours left to remove.
 //
 // The text goes out with the hint "x-kde-passwordManagerHint: secret", by
 // which clipboard managers (Klipper and others) know not to keep a history
 // of it.
 #pragma once
 
+#include <QMetaObject>
 #include <functional>
 #include <memory>
 #include <string_view>
 
 #include "app/ui/SecondTicker.h"
 #include "storage/SecureString.h"
+
+class QMimeData;
 
 namespace lockwell {
 
@@ -57,8 +62,16 @@ class ClipboardGuard {
  private:
   void OnSecond();
   void SetSecondsLeft(int seconds);
+  // The clipboard changed: unless it is our own text, the password is no
+  // longer there.
+  void OnClipboardChanged();
+  void Forget();
 
   SecureString copied_;
+  // The data we put there last, told apart from anyone else's by address;
+  // only compared, never read (the clipboard owns and deletes it).
+  const QMimeData* placed_ = nullptr;
+  QMetaObject::Connection watch_;
   std::unique_ptr<SecondTicker> ticker_;
   int timeoutSeconds_ = kDefaultTimeoutSeconds;
   int secondsLeft_ = 0;

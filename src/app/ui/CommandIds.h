@@ -22,6 +22,7 @@ inline constexpr int kCopyPassword = 32800;
 inline constexpr int kFind = 57636;
 inline constexpr int kFindAgain = 32797;
 inline constexpr int kOptions = 32801;
+inline constexpr int kPasswordGenerator = 32802;
 // Account
 inline constexpr int kNewAccount = 32785;
 inline constexpr int kEditAccount = 32786;

@@ -22,6 +22,7 @@ bool CommandRules::MenuEnabled(int id, const CommandContext& c) {
     case kHelpIndex:
     case kAbout:
     case kOptions:
+    case kPasswordGenerator:
       return true;
     case kLock:
       return c.databaseOpen || c.locked;

@@ -18,7 +18,7 @@ constexpr std::array<MenuItemSpec, 6> kFileItems = {{
     {kQuit, "Quit\tAlt+F4"},
 }};
 
-constexpr std::array<MenuItemSpec, 11> kEditItems = {{
+constexpr std::array<MenuItemSpec, 12> kEditItems = {{
     {kCut, "Cu&t\tCtrl+X"},
     {kCopy, "&Copy\tCtrl+C"},
     {kPaste, "&Paste\tCtrl+P"},
@@ -29,6 +29,7 @@ constexpr std::array<MenuItemSpec, 11> kEditItems = {{
     {kFind, "&Find...\tCtrl+F"},
     {kFindAgain, "Find A&gain\tF3"},
     {0, nullptr},
+    {kPasswordGenerator, "Password Ge&nerator..."},
     {kOptions, "&Options..."},
 }};
 

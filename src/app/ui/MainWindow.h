@@ -225,6 +225,8 @@ class MainWindow : public QDialog {
   void ShowHelpIndex();
   void ShowAbout();
   void ShowOptions();
+  // A new password onto the clipboard, as Copy Password puts one there.
+  void ShowPasswordGenerator();
   void ShowClipboardCountdown(int secondsLeft);
   // The idle limit was reached or the screen locked: locks as Lock does,
   // or, while a command of ours runs (a dialog is up), once it has ended.
@@ -245,6 +247,8 @@ class MainWindow : public QDialog {
   void PasteAccounts();
   void SelectAllAccounts();
   void CopyPassword();
+  // Copy Password's last step; says so when there is no clipboard.
+  void PutPasswordOnClipboard(const SecureString& password);
 
   // Category commands.
   void NewCategory();

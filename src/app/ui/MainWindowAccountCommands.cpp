@@ -16,6 +16,7 @@
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
 #include "vault/ui/AccountEditorDialog.h"
+#include "vault/ui/PasswordGeneratorDialog.h"
 
 namespace lockwell {
 
@@ -143,6 +144,17 @@ void MainWindow::CopyPassword() {
                       QStringLiteral("This account does not have a Pwd entry."), Prompter::Buttons::Ok);
     return;
   }
+  PutPasswordOnClipboard(password);
+}
+
+void MainWindow::ShowPasswordGenerator() {
+  SecureString password;
+  if (PasswordGeneratorDialog::Run(prompter_, this, password, PasswordGeneratorDialog::For::kClipboard)) {
+    PutPasswordOnClipboard(password);
+  }
+}
+
+void MainWindow::PutPasswordOnClipboard(const SecureString& password) {
   if (!clipboard_.Put(password.view())) {
     prompter_.Message(this, QStringLiteral("Clipboard Error"),
                       QStringLiteral("Could not copy password to the clipboard."), Prompter::Buttons::Ok);

@@ -135,6 +135,7 @@ void MainWindow::RunCommand(int id) {
       {kHelpIndex, &MainWindow::ShowHelpIndex},
       {kAbout, &MainWindow::ShowAbout},
       {kOptions, &MainWindow::ShowOptions},
+      {kPasswordGenerator, &MainWindow::ShowPasswordGenerator},
   };
   const CommandScope running(*this);
   if (id == kLock) {

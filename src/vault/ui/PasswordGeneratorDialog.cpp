@@ -49,14 +49,14 @@ QPushButton* Button(QWidget* parent, const char* text, const char* name, int id,
 
 }  // namespace
 
-bool PasswordGeneratorDialog::Run(Prompter& prompter, QWidget* owner, SecureString& out) {
-  PasswordGeneratorDialog dialog(prompter, owner);
+bool PasswordGeneratorDialog::Run(Prompter& prompter, QWidget* owner, SecureString& out, For purpose) {
+  PasswordGeneratorDialog dialog(prompter, owner, purpose);
   if (prompter.RunDialog(dialog) != QDialog::Accepted) return false;
   dialog.TakePassword(out);
   return true;
 }
 
-PasswordGeneratorDialog::PasswordGeneratorDialog(Prompter& prompter, QWidget* owner)
+PasswordGeneratorDialog::PasswordGeneratorDialog(Prompter& prompter, QWidget* owner, For purpose)
     : QDialog(owner),
       prompter_(prompter),
       length_(ControlIds::Place(new QSpinBox(this), "lengthSpin", kLengthId, kLengthRect)),
@@ -69,7 +69,7 @@ PasswordGeneratorDialog::PasswordGeneratorDialog(Prompter& prompter, QWidget* ow
       passwordEdit_(ControlIds::Place(new QLineEdit(this), "passwordEdit", kPasswordId, kPasswordRect)),
       entropy_(ControlIds::Place(new QLabel(this), "entropyStatic", kEntropyId, kEntropyRect)),
       generate_(Button(this, "&Generate", "generateButton", kGenerateId, kGenerateRect)),
-      use_(Button(this, "Use", "okButton", kUseId, kUseRect)),
+      use_(Button(this, purpose == For::kClipboard ? "&Copy" : "Use", "okButton", kUseId, kUseRect)),
       cancel_(Button(this, "Cancel", "cancelButton", kCancelId, kCancelRect)) {
   setObjectName("passwordGeneratorDialog");
   setWindowTitle(QString::fromLatin1(kCaption));

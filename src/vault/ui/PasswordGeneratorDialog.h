@@ -9,7 +9,9 @@
 // entropy stands and disables Use.
 //
 // The password lives in a wiping string; the field's text is wiped when the
-// dialog ends, and the password too unless Use hands it over.
+// dialog ends, and the password too unless Use hands it over.  Opened for
+// the clipboard rather than for a field (Edit > Password Generator), the
+// button says Copy; what it hands over is the same.
 //
 //   SecureString password;
 //   if (PasswordGeneratorDialog::Run(prompter, owner, password)) ...
@@ -51,11 +53,14 @@ class PasswordGeneratorDialog : public QDialog {
   static constexpr const char* kLookAlikes = "0Oo1lI|";
   static constexpr const char* kCaption = "Generate Password";
 
+  // Where the password goes: into a field (Use) or onto the clipboard (Copy).
+  enum class For { kField, kClipboard };
+
   // Runs the dialog through `prompter`.  On Use the password replaces what
   // `out` held and the answer is true; on Cancel `out` is left as it was.
-  static bool Run(Prompter& prompter, QWidget* owner, SecureString& out);
+  static bool Run(Prompter& prompter, QWidget* owner, SecureString& out, For purpose = For::kField);
 
-  PasswordGeneratorDialog(Prompter& prompter, QWidget* owner);
+  PasswordGeneratorDialog(Prompter& prompter, QWidget* owner, For purpose = For::kField);
   ~PasswordGeneratorDialog() override;
 
   // The options the controls show now.

@@ -3,6 +3,7 @@
 // timeout.
 #include <QClipboard>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "WindowFixture.h"
 #include "app/ui/CommandIds.h"
 #include "app/ui/TerminationWatch.h"
+#include "vault/ui/PasswordGeneratorDialog.h"
 
 namespace lockwell::testing {
 namespace {
@@ -165,30 +167,31 @@ TEST_F(ClipboardTest, TheCopyIsMarkedSecretForClipboardManagers) {
   EXPECT_EQ(data->data(ClipboardGuard::kSecretHintType), QByteArray("secret"));
 }
 
-TEST_F(ClipboardTest, ThePasswordLeavesAfterTheTimeoutUnlessAnotherTextReplacedIt) {
-  const struct {
-    const char* name;
-    const char* replacement;  // put there by "another program" after 2 s
-    QString expected;
-  } cases[] = {
-      {"still ours", nullptr, QString()},
-      {"replaced", "someone else's", "someone else's"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    MainWindow& window = CopyWithTimeout(5);
-    clock_.Advance(2);
-    if (c.replacement != nullptr) Clipboard()->setText(c.replacement);
-    clock_.Advance(2);
-    EXPECT_EQ(Clipboard()->text(), c.replacement != nullptr ? c.replacement : "g-secret")
-        << "one second left";
-    clock_.Advance(1);
-    EXPECT_EQ(Clipboard()->text(), c.expected);
-    EXPECT_FALSE(window.Clipboard().Remembers());
-    EXPECT_FALSE(clock_.Running());
-    // The database stays open; only the clipboard was seen to.
-    EXPECT_NE(window.Database(), nullptr);
-  }
+TEST_F(ClipboardTest, ThePasswordLeavesAfterTheTimeout) {
+  MainWindow& window = CopyWithTimeout(5);
+  clock_.Advance(4);
+  EXPECT_EQ(Clipboard()->text(), "g-secret") << "one second left";
+  clock_.Advance(1);
+  EXPECT_TRUE(Clipboard()->text().isEmpty());
+  EXPECT_FALSE(window.Clipboard().Remembers());
+  EXPECT_FALSE(clock_.Running());
+  EXPECT_FALSE(Note()->isVisible());
+  // The database stays open; only the clipboard was seen to.
+  EXPECT_NE(window.Database(), nullptr);
+}
+
+TEST_F(ClipboardTest, AnotherTextPutThereEndsTheCountdownAndStays) {
+  MainWindow& window = CopyWithTimeout(5);
+  clock_.Advance(2);
+  EXPECT_TRUE(Note()->isVisible());
+  Clipboard()->setText("someone else's");
+  // Nothing of ours is left to remove: the password is forgotten and the
+  // note goes at once.
+  EXPECT_FALSE(window.Clipboard().Remembers());
+  EXPECT_FALSE(clock_.Running());
+  EXPECT_FALSE(Note()->isVisible());
+  window.Action(kLock)->trigger();
+  EXPECT_EQ(Clipboard()->text(), "someone else's");
 }
 
 TEST_F(ClipboardTest, TheNoteCountsTheSecondsDownBetweenDeleteAndLockThenHides) {
@@ -228,6 +231,40 @@ TEST_F(ClipboardTest, ATimeoutOfZeroKeepsThePasswordUntilTheDatabaseCloses) {
   EXPECT_EQ(Clipboard()->text(), "g-secret");
   window.Action(kClose)->trigger();
   EXPECT_TRUE(Clipboard()->text().isEmpty());
+}
+
+TEST_F(ClipboardTest, TheEditMenusGeneratorCopiesANewPasswordAsCopyPasswordDoes) {
+  const struct {
+    const char* name;
+    bool copy;
+  } cases[] = {{"Copy", true}, {"Cancel", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainWindow& window = MakeWindow();
+    window.Clipboard().SetTicker(clock_.Ticker());
+    Clipboard()->setText("unrelated");
+    EXPECT_TRUE(Enabled(kPasswordGenerator)) << "offered without a database";
+    QString shown;
+    prompter_.QueueDialog([&](QDialog& dialog) {
+      auto* use = ControlIds::Find<QPushButton>(&dialog, PasswordGeneratorDialog::kUseId);
+      ASSERT_NE(use, nullptr);
+      EXPECT_EQ(use->text(), "&Copy");
+      shown = ControlIds::Find<QLineEdit>(&dialog, PasswordGeneratorDialog::kPasswordId)->text();
+      (c.copy ? use : ControlIds::Find<QPushButton>(&dialog, PasswordGeneratorDialog::kCancelId))->click();
+    });
+    window.Action(kPasswordGenerator)->trigger();
+    if (!c.copy) {
+      EXPECT_EQ(Clipboard()->text(), "unrelated");
+      EXPECT_FALSE(window.Clipboard().Remembers());
+      continue;
+    }
+    EXPECT_EQ(shown.size(), PasswordGeneratorDialog::kDefaultLength);
+    EXPECT_EQ(Clipboard()->text(), shown);
+    EXPECT_EQ(Clipboard()->mimeData()->data(ClipboardGuard::kSecretHintType), QByteArray("secret"));
+    EXPECT_TRUE(Note()->isVisible());
+    clock_.Advance(10);
+    EXPECT_TRUE(Clipboard()->text().isEmpty());
+  }
 }
 
 }  // namespace
