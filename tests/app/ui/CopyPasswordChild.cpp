@@ -1,18 +1,24 @@
-// The child process of PasswordInMemoryTest: opens a database in the
-// window (offscreen), shows an account, copies its password, ends the
-// database by Lock or Close, and looks for the password in its own memory
-// before and after.
+// The child process of the tests that watch a copied password from outside
+// the window: opens a database in the window, shows an account and copies
+// its password (Edit > Copy Password), then
 //
-//   PasswordInMemoryChild DATABASE PASSPHRASE CATEGORY TITLE MASKED-PASSWORD lock|close
+//   lock, close   ends the database by Lock or Close and looks for the
+//                 password in its own memory before and after
+//                 (PasswordInMemoryTest);
+//   keep:SECONDS  prints "copied", runs the window for SECONDS and prints
+//                 whether the database is still open (X11ClipboardTest).
+//
+//   CopyPasswordChild DATABASE PASSPHRASE CATEGORY TITLE MASKED-PASSWORD ENDING
 //
 // MASKED-PASSWORD is the password's Windows-1252 bytes, each XOR
 // MemoryScan::kMask, in hex, so that the child's own arguments are no hit.
-// Prints the number of hits before and every hit after; exits 0 when the
-// password was found before and nowhere after, 1 when it was found after,
-// 2 when it was not even found before (the scan sees nothing), 3 when the
-// account could not be shown and copied.
+// After a scan it prints the number of hits before and every hit after and
+// exits 0 when the password was found before and nowhere after, 1 when it
+// was found after, 2 when it was not even found before (the scan sees
+// nothing); 3 when the account could not be shown and copied.
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 #include <string>
@@ -97,7 +103,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   const std::vector<MemoryScan::Needle> needles = Needles(FromHex(argv[5]));
-  const bool lock = std::string(argv[6]) == "lock";
+  const std::string ending = argv[6];
+  const bool lock = ending == "lock";
 
   lockwell::ScriptedPrompter prompter;
   auto window = std::make_unique<lockwell::MainWindow>(prompter);
@@ -133,6 +140,17 @@ int main(int argc, char** argv) {
     return 3;
   }
 
+  if (ending.rfind("keep:", 0) == 0) {
+    std::printf("copied\n");
+    std::fflush(stdout);
+    QTimer::singleShot(std::stoi(ending.substr(5)) * 1000, &app, &QApplication::quit);
+    QApplication::exec();
+    std::printf("database %s\n", window->Database() != nullptr ? "open" : "closed");
+    // A sanitizer's report at exit ends the process without flushing.
+    std::fflush(stdout);
+    return 0;
+  }
+
   std::vector<MemoryScan::Hit> before;
   std::vector<MemoryScan::Hit> after;
   if (!MemoryScan::Find(needles, before)) return 3;
@@ -148,6 +166,7 @@ int main(int argc, char** argv) {
     std::printf("  %s at %#lx in %s\n", hit.needle.c_str(), static_cast<unsigned long>(hit.address),
                 hit.mapping.c_str());
   }
+  std::fflush(stdout);
   if (!after.empty()) return 1;
   return before.empty() ? 2 : 0;
 }
