@@ -56,7 +56,12 @@ TEST_F(ManPageTest, InstallPutsTheProgramAndItsPageInPlace) {
                               "\" --prefix \"" + prefix + "\" > \"" + dir_.File("install.log") + "\" 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadWhole(dir_.File("install.log"));
   EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/bin/lockwell"));
-  EXPECT_EQ(ReadWhole(prefix + "/share/man/man1/lockwell.1"), ManPage());
+  // Compressed, as Debian's packages carry their pages.
+  const std::string unpacked = dir_.File("lockwell.1");
+  ASSERT_EQ(std::system(
+                ("gzip -dc \"" + prefix + "/share/man/man1/lockwell.1.gz\" > \"" + unpacked + "\"").c_str()),
+            0);
+  EXPECT_EQ(ReadWhole(unpacked), ManPage());
 }
 
 }  // namespace

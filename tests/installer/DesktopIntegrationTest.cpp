@@ -103,7 +103,8 @@ TEST_F(DesktopIntegrationTest, TheDesktopOpensLwdbFilesWithTheInstalledProgram) 
     WriteWhole(mimeApps, "[Default Applications]\ntext/plain=editor.desktop;\n");
     InstallDesktopInto(where);
 
-    EXPECT_TRUE(fs::is_regular_file(mimePackage));
+    // The Debian package registers the same type.
+    EXPECT_EQ(ReadWhole(mimePackage), ReadWhole(DEB_MIME_PACKAGE_FILE));
     EXPECT_EQ(ReadWhole(icon), ReadWhole(PROGRAM_ICON_FILE));
     EXPECT_EQ(StartMenuEntry::TargetOfFile(desktopEntry), where + "/" + files::kProgram);
     EXPECT_THAT(ReadWhole(desktopEntry),

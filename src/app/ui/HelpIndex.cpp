@@ -1,5 +1,9 @@
 #include "app/ui/HelpIndex.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 #include "app/Settings.h"
 #include "platform/ui/FileNameText.h"
 #include "platform/ui/Prompter.h"
@@ -12,8 +16,15 @@ QUrl HelpIndex::Location(const std::string& installPath) {
   return QUrl::fromLocalFile(FileNameText::Show(installPath + kHelpFile));
 }
 
+QUrl HelpIndex::PackagedLocation(const QString& programFolder) {
+  const QString path = QDir::cleanPath(programFolder + QLatin1Char('/') + QString::fromLatin1(kPackagedHelp));
+  if (!QFileInfo(path).isFile()) return QUrl();
+  return QUrl::fromLocalFile(path);
+}
+
 void HelpIndex::Show(Prompter& prompter, QWidget* owner, const std::function<void(const QUrl&)>& open) {
-  const QUrl location = Location(ReadInstallPath());
+  QUrl location = Location(ReadInstallPath());
+  if (location.isEmpty()) location = PackagedLocation(QCoreApplication::applicationDirPath());
   if (location.isEmpty()) {
     prompter.Message(owner, QString::fromLatin1(kMissingCaption), QString::fromLatin1(kMissingText),
                      Prompter::Buttons::Ok);

@@ -10,6 +10,7 @@
 #include "WindowFixture.h"
 #include "app/Settings.h"
 #include "app/ui/CommandIds.h"
+#include "app/ui/HelpIndex.h"
 #include "app/ui/LockwellApp.h"
 #include "app/ui/WindowOpenFlow.h"
 #include "hotsync/ui/OpenDatabaseDialog.h"
@@ -179,6 +180,17 @@ TEST_F(LockwellAppTest, HelpIndexOpensTheInstalledReadmeOrSaysItIsMissing) {
   window.Action(command::kHelpIndex)->trigger();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], QUrl::fromLocalFile("/opt/lockwell/help/readme.html"));
+}
+
+TEST_F(LockwellAppTest, WithoutAnInstallationFolderTheHelpIsLookedForWhereThePackagePutsIt) {
+  const TempDir root;
+  const std::string bin = root.Make("usr/bin");
+  const QString program = QString::fromStdString(bin);
+  EXPECT_TRUE(HelpIndex::PackagedLocation(program).isEmpty()) << "no help installed";
+  root.Make("usr/share/lockwell/help");
+  WriteWhole(root / "usr/share/lockwell/help/readme.html", "<html></html>");
+  EXPECT_EQ(HelpIndex::PackagedLocation(program),
+            QUrl::fromLocalFile(QString::fromStdString(root / "usr/share/lockwell/help/readme.html")));
 }
 
 TEST_F(LockwellAppTest, TheAboutBoxNamesTheVersionAndWhereToGetHelp) {
