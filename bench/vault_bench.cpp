@@ -30,6 +30,7 @@
 #include "support/VaultFixture.h"
 #include "vault/LockwellDatabase.h"
 #include "vault/LockwellRecord.h"
+#include "vault/RecordCipher.h"
 #include "vault/RecordModule.h"
 
 namespace lockwell {
@@ -187,6 +188,19 @@ BENCHMARK(BM_OpenAndListAll)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// One fresh IV, as every encrypted record takes: the digest over the time,
+// the database's header, two addresses, the system's records and random
+// bytes.  Beside it, the triple-DES floor of one average record.
+void BM_FreshIv(benchmark::State& state) {
+  std::vector<uint8_t> header(4416, 0);
+  const int object = 0;
+  const EntropyDatabase database{&object, sizeof object, header};
+  uint32_t recordId = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(NewIv(&database, ++recordId));
+  state.counters["record_floor_us"] = TripleDesFloorMs(Samples::Get().bodyBytes / kAccounts) * 1000;
+}
+BENCHMARK(BM_FreshIv)->Unit(benchmark::kMicrosecond);
 
 void BM_InsertSortedOne(benchmark::State& state) {
   SetDurableWrites(state.range(0) != 0);

@@ -13,10 +13,31 @@
 namespace lockwell {
 namespace {
 
-void AddUname(MD5_CTX& context) {
+// The system's records do not change while the program runs, and reading
+// them is not cheap (the processor count is read from a file under /sys), so
+// they are read once per process; the time, the addresses and the random
+// bytes are taken at each call.
+struct SystemRecords {
   struct utsname name;
-  std::memset(&name, 0, sizeof name);  // the bytes after each text are hashed too
-  if (uname(&name) == 0) MD5_Update(&context, &name, sizeof name);
+  bool haveName = false;
+  long pageSize = 0;
+  long processors = 0;
+};
+
+const SystemRecords& System() {
+  static const SystemRecords records = [] {
+    SystemRecords read;
+    std::memset(&read.name, 0, sizeof read.name);  // the bytes after each text are hashed too
+    read.haveName = uname(&read.name) == 0;
+    read.pageSize = sysconf(_SC_PAGESIZE);
+    read.processors = sysconf(_SC_NPROCESSORS_ONLN);
+    return read;
+  }();
+  return records;
+}
+
+void AddUname(MD5_CTX& context) {
+  if (System().haveName) MD5_Update(&context, &System().name, sizeof System().name);
 }
 
 }  // namespace
@@ -43,10 +64,8 @@ Digest EntropyDigest(const EntropyDatabase* database, std::span<const uint8_t> e
   MD5_Update(&context, &stackAddress, sizeof stackAddress);
 
   AddUname(context);
-  long pageSize = sysconf(_SC_PAGESIZE);
-  long processors = sysconf(_SC_NPROCESSORS_ONLN);
-  MD5_Update(&context, &pageSize, sizeof pageSize);
-  MD5_Update(&context, &processors, sizeof processors);
+  MD5_Update(&context, &System().pageSize, sizeof System().pageSize);
+  MD5_Update(&context, &System().processors, sizeof System().processors);
 
   uint8_t random[16];
   if (getrandom(random, sizeof random, 0) == static_cast<ssize_t>(sizeof random))
