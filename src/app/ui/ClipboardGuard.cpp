@@ -69,7 +69,20 @@ void ClipboardGuard::Forget() {
 
 void ClipboardGuard::OnClipboardChanged() {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (clipboard == nullptr || clipboard->mimeData() != placed_) Forget();
+  if (clipboard == nullptr) {
+    Forget();
+    return;
+  }
+  if (clipboard->mimeData() == placed_) return;
+  // A clipboard manager may take the clipboard over and offer the same
+  // text: the password is still there, and the countdown goes on to remove
+  // it.  Any other text means the password is gone.
+  QString held = clipboard->text();
+  QString ours = Cp1252::ToQString(copied_.view());
+  const bool stillOurs = held == ours;
+  SecretText::Wipe(held);
+  SecretText::Wipe(ours);
+  if (!stillOurs) Forget();
 }
 
 void ClipboardGuard::OnSecond() {

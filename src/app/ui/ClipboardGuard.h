@@ -5,9 +5,10 @@
 // clipboard is emptied only while it still holds exactly that text, so a
 // text another program put there meanwhile is left alone.  The remembered
 // copy is kept in a wiping string.  A timeout of 0 seconds keeps the
-// password there until Release.  When anyone else puts something on the
-// clipboard the password is forgotten at once and the countdown ends:
-// there is nothing of ours left to remove.
+// password there until Release.  When anyone else puts another text on the
+// clipboard the password is forgotten at once and the countdown ends: there
+// is nothing of ours left to remove.  The same text offered by another
+// owner (a clipboard manager taking the clipboard over) is still ours.
 //
 // The text goes out with the hint "x-kde-passwordManagerHint: secret", by
 // which clipboard managers (Klipper and others) know not to keep a history
@@ -62,8 +63,8 @@ class ClipboardGuard {
  private:
   void OnSecond();
   void SetSecondsLeft(int seconds);
-  // The clipboard changed: unless it is our own text, the password is no
-  // longer there.
+  // The clipboard changed: unless it still holds our text, the password is
+  // no longer there.
   void OnClipboardChanged();
   void Forget();
 

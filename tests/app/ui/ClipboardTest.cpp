@@ -180,6 +180,18 @@ TEST_F(ClipboardTest, ThePasswordLeavesAfterTheTimeout) {
   EXPECT_NE(window.Database(), nullptr);
 }
 
+TEST_F(ClipboardTest, AClipboardManagerOfferingThePasswordAgainDoesNotStopItsRemoval) {
+  MainWindow& window = CopyWithTimeout(5);
+  clock_.Advance(2);
+  // Taken over by another owner with the same text.
+  Clipboard()->setText("g-secret");
+  EXPECT_TRUE(window.Clipboard().Remembers());
+  EXPECT_TRUE(Note()->isVisible());
+  clock_.Advance(3);
+  EXPECT_TRUE(Clipboard()->text().isEmpty());
+  EXPECT_FALSE(Note()->isVisible());
+}
+
 TEST_F(ClipboardTest, AnotherTextPutThereEndsTheCountdownAndStays) {
   MainWindow& window = CopyWithTimeout(5);
   clock_.Advance(2);
