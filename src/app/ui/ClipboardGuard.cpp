@@ -48,15 +48,21 @@ bool ClipboardGuard::Put(std::string_view password) {
 void ClipboardGuard::Release() {
   QObject::disconnect(watch_);
   if (!copied_.empty()) {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-      QString held = clipboard->text();
-      QString ours = Cp1252::ToQString(copied_.view());
-      if (held == ours) clipboard->clear();
-      SecretText::Wipe(held);
-      SecretText::Wipe(ours);
-    }
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) HoldsCopied(*clipboard, true);
   }
   Forget();
+}
+
+bool ClipboardGuard::HoldsCopied(QClipboard& clipboard, bool clear) const {
+  QString held = clipboard.text();
+  QString ours = Cp1252::ToQString(copied_.view());
+  const bool same = held == ours;
+  // Emptied before the wipe: `held` shares the clipboard's buffer until
+  // then, and a shared buffer is not overwritten.
+  if (same && clear) clipboard.clear();
+  SecretText::Wipe(held);
+  SecretText::Wipe(ours);
+  return same;
 }
 
 void ClipboardGuard::Forget() {
@@ -77,12 +83,7 @@ void ClipboardGuard::OnClipboardChanged() {
   // A clipboard manager may take the clipboard over and offer the same
   // text: the password is still there, and the countdown goes on to remove
   // it.  Any other text means the password is gone.
-  QString held = clipboard->text();
-  QString ours = Cp1252::ToQString(copied_.view());
-  const bool stillOurs = held == ours;
-  SecretText::Wipe(held);
-  SecretText::Wipe(ours);
-  if (!stillOurs) Forget();
+  if (!HoldsCopied(*clipboard, false)) Forget();
 }
 
 void ClipboardGuard::OnSecond() {

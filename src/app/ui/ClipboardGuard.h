@@ -23,6 +23,7 @@
 #include "app/ui/SecondTicker.h"
 #include "storage/SecureString.h"
 
+class QClipboard;
 class QMimeData;
 
 namespace lockwell {
@@ -67,6 +68,9 @@ class ClipboardGuard {
   // no longer there.
   void OnClipboardChanged();
   void Forget();
+  // Whether the clipboard's text is the remembered password; if so and
+  // `clear` is set, the clipboard is emptied.  The texts compared are wiped.
+  bool HoldsCopied(QClipboard& clipboard, bool clear) const;
 
   SecureString copied_;
   // The data we put there last, told apart from anyone else's by address;
